@@ -4,6 +4,7 @@ import WarningAmberIcon from "@mui/icons-material/WarningAmber";
 import Box from "@mui/material/Box";
 import Typography from "@mui/material/Typography";
 import { keyframes } from "@mui/material/styles";
+import { CENTRED_COLUMN } from "./layout";
 
 const pulse = keyframes`
   0%, 100% { transform: scale(1); opacity: 1; }
@@ -25,10 +26,7 @@ export function AlreadyInUseOverlay() {
         color: "#fff",
         p: 4,
         boxSizing: "border-box",
-        display: "flex",
-        flexDirection: "column",
-        alignItems: "center",
-        justifyContent: "center",
+        ...CENTRED_COLUMN,
         textAlign: "center",
       }}
     >

@@ -11,7 +11,7 @@ import { formatSeenAgo } from "./formatSeenAgo";
 import { PairingInstructions } from "./PairingInstructions";
 import type { PairingResult } from "./pairingResult";
 import { revealStyle, useRevealAfterMount } from "./reveal";
-import { LOGO_SIZE } from "./sizes";
+import { CENTRED, CENTRED_COLUMN, LOGO_SIZE } from "./layout";
 
 export interface PairingQrPanelProps {
   mostRecentResult: PairingResult | undefined;
@@ -33,10 +33,7 @@ export function PairingQrPanel({ mostRecentResult, recent, publicIP }: PairingQr
     <Box
       data-testid="pairing-qr-panel"
       sx={{
-        display: "flex",
-        flexDirection: "column",
-        alignItems: "center",
-        justifyContent: "center",
+        ...CENTRED_COLUMN,
         gap: { xs: "16px", md: "32px" },
         px: { xs: 2, md: 5 },
         py: { xs: 2, md: 4 },
@@ -58,9 +55,7 @@ export function PairingQrPanel({ mostRecentResult, recent, publicIP }: PairingQr
           width: LOGO_SIZE,
           aspectRatio: "1 / 1",
           boxSizing: "border-box",
-          display: "flex",
-          alignItems: "center",
-          justifyContent: "center",
+          ...CENTRED,
         }}
       >
         <QRCodeSVG

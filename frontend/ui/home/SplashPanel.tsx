@@ -6,7 +6,7 @@ import CircularProgress from "@mui/material/CircularProgress";
 import { currentBrand } from "../brand";
 import { LogoMark } from "./LogoMark";
 import { EASING } from "./reveal";
-import { LOGO_SIZE } from "./sizes";
+import { CENTRED, CENTRED_COLUMN, LOGO_SIZE } from "./layout";
 
 export function SplashPanel({ logoMoving }: { logoMoving: boolean }) {
   return (
@@ -16,10 +16,7 @@ export function SplashPanel({ logoMoving }: { logoMoving: boolean }) {
         height: "100vh",
         width: logoMoving ? "50%" : "100%",
         transition: `width 1s ${EASING}`,
-        display: "flex",
-        flexDirection: "column",
-        alignItems: "center",
-        justifyContent: "center",
+        ...CENTRED_COLUMN,
         padding: "clamp(1rem, 2.5vh, 2rem) clamp(1rem, 3vw, 3rem)",
         boxSizing: "border-box",
         background: currentBrand().homeBackdrop,
@@ -34,7 +31,7 @@ export function SplashPanel({ logoMoving }: { logoMoving: boolean }) {
           transition: `all 1s ${EASING}`,
         }}
       />
-      <Box sx={{ height: "clamp(48px, 12vh, 150px)", display: "flex", alignItems: "center", justifyContent: "center" }}>
+      <Box sx={{ height: "clamp(48px, 12vh, 150px)", ...CENTRED }}>
         <CircularProgress
           color="primary"
           sx={{

@@ -5,7 +5,7 @@ import Typography from "@mui/material/Typography";
 import { currentBrand } from "../brand";
 import { LogoMark } from "./LogoMark";
 import { revealStyle, useRevealAfterMount } from "./reveal";
-import { LOGO_SIZE } from "./sizes";
+import { CENTRED_COLUMN, LOGO_SIZE } from "./layout";
 
 export function WelcomePanel() {
   const revealed = useRevealAfterMount();
@@ -13,10 +13,7 @@ export function WelcomePanel() {
     <Box
       data-testid="welcome-panel"
       sx={{
-        display: "flex",
-        flexDirection: "column",
-        alignItems: "center",
-        justifyContent: "center",
+        ...CENTRED_COLUMN,
         px: { xs: 2, lg: 4 },
         py: { xs: 2, lg: 3 },
         background: currentBrand().homeBackdrop,
