@@ -57,7 +57,10 @@ export function createRequestHandler(backend, originPolicy) {
       sendJson(res, 400, { error: 'body is not JSON' }, cors);
       return;
     }
-    const answer = endpoint.handle({ params, headers: req.headers, json, remoteAddress: remoteAddressOf(req) }, backend);
+    const answer = endpoint.handle(
+      { params, headers: req.headers, json, remoteAddress: remoteAddressOf(req) },
+      backend,
+    );
     sendJson(res, answer.status, answer.json, { ...cors, ...answer.headers });
   };
 }

@@ -46,8 +46,13 @@ async function main() {
   const sim = await startBackendSim({
     host: values.host ?? DEFAULTS.host,
     port: values.port === undefined ? DEFAULTS.port : port(values.port, '--port'),
-    controlPort: values['control-port'] === undefined ? DEFAULTS.controlPort : port(values['control-port'], '--control-port'),
-    stunPort: values['no-stun'] ? null : values['stun-port'] === undefined ? DEFAULTS.stunPort : port(values['stun-port'], '--stun-port'),
+    controlPort:
+      values['control-port'] === undefined ? DEFAULTS.controlPort : port(values['control-port'], '--control-port'),
+    stunPort: values['no-stun']
+      ? null
+      : values['stun-port'] === undefined
+        ? DEFAULTS.stunPort
+        : port(values['stun-port'], '--stun-port'),
     cert: values.cert ?? DEFAULTS.cert,
     allowOrigins: values['allow-origin'] ?? [],
     supabaseKey: values['supabase-key'],

@@ -47,7 +47,11 @@ const ROUTES = {
     ),
   'GET /sent': (_body, params, backend) =>
     backend.screenMessages.find(
-      { role: params.get('role') ?? undefined, privateIP: params.get('privateIP') ?? undefined, id: params.get('id') ?? undefined },
+      {
+        role: params.get('role') ?? undefined,
+        privateIP: params.get('privateIP') ?? undefined,
+        id: params.get('id') ?? undefined,
+      },
       Number(params.get('since') ?? 0),
     ),
 };
@@ -70,7 +74,8 @@ export function createControlHandler(backend) {
 }
 
 function requireObject(body) {
-  if (typeof body !== 'object' || body === null || Array.isArray(body)) throw new BadRequest('body must be a JSON object');
+  if (typeof body !== 'object' || body === null || Array.isArray(body))
+    throw new BadRequest('body must be a JSON object');
   return body;
 }
 

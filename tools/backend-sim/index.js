@@ -33,7 +33,8 @@ export async function startBackendSim(options = {}) {
   const certificate = await createCertificate({ certPath: settings.cert });
   const closers = [];
   try {
-    const stun = settings.stunPort === null ? undefined : await startStunServer({ host: settings.host, port: settings.stunPort });
+    const stun =
+      settings.stunPort === null ? undefined : await startStunServer({ host: settings.host, port: settings.stunPort });
     if (stun) closers.push(stun.close);
     const hostInUrl = settings.host.includes(':') ? `[${settings.host}]` : settings.host;
 

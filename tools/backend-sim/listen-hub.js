@@ -7,7 +7,16 @@ let nextListenId = 1;
 
 /** Reads the listen query; throws with a reason when the screen left out something it must send. */
 export function listenFromQuery(params) {
-  for (const name of ['sessionId', 'deviceID', 'publicIP', 'publicIPv6', 'tabID', 'screenIP', 'details', 'splitScreen']) {
+  for (const name of [
+    'sessionId',
+    'deviceID',
+    'publicIP',
+    'publicIPv6',
+    'tabID',
+    'screenIP',
+    'details',
+    'splitScreen',
+  ]) {
     if (!params.has(name)) throw new Error(`query parameter ${name} is missing`);
   }
   if (params.get('sessionId') !== 'screen') throw new Error('sessionId must be "screen"');

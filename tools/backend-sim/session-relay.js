@@ -14,7 +14,17 @@ let nextSessionId = 1;
 
 /** Reads a screen session's query; throws with a reason when the screen left out something it must send. */
 export function screenSessionFromQuery(params) {
-  for (const name of ['deviceID', 'publicIP', 'publicIPv6', 'privateIP', 'details', 'screenIP', 'token', 'room_id', 'role']) {
+  for (const name of [
+    'deviceID',
+    'publicIP',
+    'publicIPv6',
+    'privateIP',
+    'details',
+    'screenIP',
+    'token',
+    'room_id',
+    'role',
+  ]) {
     if (!params.has(name)) throw new Error(`query parameter ${name} is missing`);
   }
   const role = params.get('role');
@@ -46,7 +56,10 @@ export class SessionRelay {
     }
     session.phone = phone;
     phone.screen = session;
-    this.#toPhone(phone, frame('screen_connected', JSON.stringify({ role: session.role, screen_ip: session.screenIP })));
+    this.#toPhone(
+      phone,
+      frame('screen_connected', JSON.stringify({ role: session.role, screen_ip: session.screenIP })),
+    );
   }
 
   #fromScreen(session, text) {
@@ -57,7 +70,14 @@ export class SessionRelay {
       packet = undefined;
     }
     const id = typeof packet?.id === 'string' ? packet.id : null;
-    this.screenLog.add({ session: session.id, role: session.role, privateIP: session.privateIP, id, packet, raw: text });
+    this.screenLog.add({
+      session: session.id,
+      role: session.role,
+      privateIP: session.privateIP,
+      id,
+      packet,
+      raw: text,
+    });
     if (!SCREEN_TO_PHONE.includes(id)) return;
     const phone = session.phone;
     if (!this.phones.isConnected(phone)) {

@@ -8,13 +8,21 @@ export function configTable(request, backend) {
   const apikey = request.headers.apikey;
   const requiredKey = backend.options.supabaseKey;
   if (!apikey || (requiredKey !== undefined && apikey !== requiredKey)) {
-    return { status: 401, json: { message: 'Invalid API key', hint: 'Double check your Supabase `anon` or `service_role` API key.' } };
+    return {
+      status: 401,
+      json: { message: 'Invalid API key', hint: 'Double check your Supabase `anon` or `service_role` API key.' },
+    };
   }
   const profile = request.headers['accept-profile'] ?? 'public';
   if (profile !== SCHEMA) {
     return {
       status: 406,
-      json: { code: 'PGRST106', details: null, hint: null, message: `The schema must be one of the following: ${SCHEMA}` },
+      json: {
+        code: 'PGRST106',
+        details: null,
+        hint: null,
+        message: `The schema must be one of the following: ${SCHEMA}`,
+      },
     };
   }
   const columns = (request.params.get('select') ?? '*').split(',').map((column) => column.trim());
@@ -22,7 +30,12 @@ export function configTable(request, backend) {
   if (unknown.length > 0) {
     return {
       status: 400,
-      json: { code: '42703', details: null, hint: null, message: `column global-configuration.${unknown[0]} does not exist` },
+      json: {
+        code: '42703',
+        details: null,
+        hint: null,
+        message: `column global-configuration.${unknown[0]} does not exist`,
+      },
     };
   }
   const rows = backend.configRows.map((row) =>

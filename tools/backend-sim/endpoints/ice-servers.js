@@ -4,7 +4,8 @@
 export function iceServers(request, backend) {
   const match = /^Bearer (.+)$/.exec(request.headers.authorization ?? '');
   const token = match?.[1];
-  const known = token !== undefined && (backend.phones.validTokens().has(token) || backend.settings.ntsTokens.includes(token));
+  const known =
+    token !== undefined && (backend.phones.validTokens().has(token) || backend.settings.ntsTokens.includes(token));
   if (!known) return { status: 401, json: { code: 20003, message: 'Authenticate' } };
   return {
     status: 200,

@@ -10,8 +10,10 @@ export function pairGrant(request, backend) {
   }
   const body = request.json;
   if (typeof body !== 'object' || body === null) return { status: 400, json: { error: 'body must be a JSON object' } };
-  if (!SCREEN_ID.test(body.screenID ?? '')) return { status: 400, json: { error: 'screenID must be 12 letters or digits' } };
-  if (typeof body.publicIP !== 'string' || body.publicIP === '') return { status: 400, json: { error: 'publicIP is required' } };
+  if (!SCREEN_ID.test(body.screenID ?? ''))
+    return { status: 400, json: { error: 'screenID must be 12 letters or digits' } };
+  if (typeof body.publicIP !== 'string' || body.publicIP === '')
+    return { status: 400, json: { error: 'publicIP is required' } };
   if ('publicIPv6' in body && (typeof body.publicIPv6 !== 'string' || body.publicIPv6 === '')) {
     return { status: 400, json: { error: 'publicIPv6, when sent, must be a non-empty text' } };
   }
