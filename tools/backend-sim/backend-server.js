@@ -12,6 +12,9 @@ import { screenSessionFromQuery } from './session-relay.js';
 const LISTEN_PATH = '/v2/castscreen/listen';
 const SESSION_PATH = '/v2/castscreen';
 
+/** The request line for the log, without the session token's value. */
+const loggable = (url) => url.replace(/([?&]token=)[^&]*/, '$1…');
+
 /** The caller's address without the IPv4-mapped prefix. */
 const remoteAddressOf = (req) => (req.socket.remoteAddress ?? '').replace(/^::ffff:/, '');
 
@@ -26,7 +29,7 @@ export function createRequestHandler(backend, originPolicy) {
       return;
     }
     backend.requests.add({ method: req.method, path, rawQuery, query, headers: req.headers, body });
-    backend.log(`${req.method} ${req.url}`);
+    backend.log(`${req.method} ${loggable(req.url)}`);
     if (req.method === 'OPTIONS') {
       originPolicy.answerPreflight(req, res);
       return;
@@ -74,7 +77,7 @@ export function createSocketEndpoints(backend, originPolicy) {
   const handleUpgrade = (req, socket, head) => {
     const { path, rawQuery, query, params } = splitUrl(req.url);
     backend.requests.add({ method: 'GET', upgrade: true, path, rawQuery, query, headers: req.headers, body: '' });
-    backend.log(`upgrade ${req.url}`);
+    backend.log(`upgrade ${loggable(req.url)}`);
     const refuse = (status, reason) => {
       backend.log(`upgrade refused (${status}): ${reason}`);
       socket.end(`HTTP/1.1 ${status} ${reason.replace(/[\r\n]/g, ' ')}\r\nConnection: close\r\n\r\n`);

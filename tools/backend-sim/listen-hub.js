@@ -87,7 +87,7 @@ export class ListenHub {
 
   #send(listen, frame) {
     listen.socket.send(frame);
-    this.log(`listen #${listen.id} <- ${frame}`);
+    this.log(`listen #${listen.id} <- announcement (${frame.length} bytes)`);
   }
 
   matching(filter = () => true) {

@@ -141,12 +141,12 @@ export class SessionRelay {
 
   #toScreen(session, text) {
     session.socket.send(text);
-    this.log(`session #${session.id} <- ${truncate(text)}`);
+    this.log(`session #${session.id} <- ${idOf(text)}`);
   }
 
   #toPhone(phone, text) {
     phone.socket.send(text);
-    this.log(`phone ${phone.privateIP} <- ${truncate(text)}`);
+    this.log(`phone ${phone.privateIP} <- ${idOf(text)}`);
   }
 
   snapshot() {
@@ -160,4 +160,11 @@ export class SessionRelay {
   }
 }
 
-const truncate = (text) => (text.length > 160 ? `${text.slice(0, 160)}…` : text);
+/** A message's id for the log (the data may carry the session token). */
+const idOf = (text) => {
+  try {
+    return JSON.parse(text).id;
+  } catch {
+    return '(not JSON)';
+  }
+};

@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // Command line of the phone simulator: starts the given phones against a
 // running backend simulator, prints one ready line once all are registered,
-//   phone-sim ready {"phones":[{"privateIP":...,"role":...,"token":...}]}
+//   phone-sim ready {"phones":[{"privateIP":...,"role":...}]}
 // then reads commands on stdin (see `help`). SIGINT/SIGTERM/quit stop it.
 import { parseArgs } from 'node:util';
 import { createInterface } from 'node:readline';
@@ -72,8 +72,8 @@ async function main() {
   for (const text of values.phone) await sim.addPhone({ ...common, ...phoneSpec(text) });
   const registered = [];
   for (const phone of sim.phones.values()) {
-    const { registered: entry } = await phone.waitFor((s) => s.registered !== null, { what: 'registration' });
-    registered.push({ privateIP: phone.privateIP, role: phone.role ?? null, token: entry.token });
+    await phone.waitFor((s) => s.registered !== null, { what: 'registration' });
+    registered.push({ privateIP: phone.privateIP, role: phone.role ?? null });
   }
   console.log(`phone-sim ready ${JSON.stringify({ phones: registered })}`);
 

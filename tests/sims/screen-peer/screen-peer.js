@@ -3,31 +3,25 @@
 // then audio) as the screen does, applies the answer and candidates, and
 // measures what arrives: decoded frames, codec, the picture's stripe, and the
 // loudest audio frequency.
-const config = JSON.parse(
-  atob(new URLSearchParams(location.search).get("config")),
-);
+const config = JSON.parse(atob(new URLSearchParams(location.search).get('config')));
 const { readStripe, pixelSampler } = await import(config.stripeModuleUrl);
 
-const video = document.querySelector("video");
-const audio = document.querySelector("audio");
+const video = document.querySelector('video');
+const audio = document.querySelector('audio');
 const received = { messages: [], analyser: null };
 let pc;
 let socket;
 
-const toBase64 = (text) =>
-  btoa(String.fromCharCode(...new TextEncoder().encode(text)));
-const fromBase64 = (base64) =>
-  new TextDecoder().decode(
-    Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)),
-  );
+const toBase64 = (text) => btoa(String.fromCharCode(...new TextEncoder().encode(text)));
+const fromBase64 = (base64) => new TextDecoder().decode(Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)));
 
-function send(id, data = "") {
+function send(id, data = '') {
   socket.send(
     JSON.stringify({
       id,
       data,
       private_ip: config.privateIP,
-      public_ip: "127.0.0.1",
+      public_ip: '127.0.0.1',
       payload_time: Date.now(),
       screen_ip: config.screenIP,
     }),
@@ -35,13 +29,13 @@ function send(id, data = "") {
 }
 
 async function offer() {
-  pc = new RTCPeerConnection({ bundlePolicy: "max-bundle" });
-  pc.addTransceiver("video", { direction: "recvonly" });
-  pc.addTransceiver("audio", { direction: "recvonly" });
+  pc = new RTCPeerConnection({ bundlePolicy: 'max-bundle' });
+  pc.addTransceiver('video', { direction: 'recvonly' });
+  pc.addTransceiver('audio', { direction: 'recvonly' });
   pc.onicecandidate = ({ candidate }) => {
     if (candidate)
       send(
-        "icecandidate",
+        'icecandidate',
         JSON.stringify({
           candidate: candidate.candidate,
           sdpMid: candidate.sdpMid,
@@ -50,12 +44,11 @@ async function offer() {
       );
   };
   pc.ontrack = ({ track, streams }) => {
-    if (track.kind === "video")
-      video.srcObject = streams[0] ?? new MediaStream([track]);
+    if (track.kind === 'video') video.srcObject = streams[0] ?? new MediaStream([track]);
     else listen(track);
   };
   await pc.setLocalDescription(await pc.createOffer());
-  send("initwebrtc", toBase64(pc.localDescription.sdp));
+  send('initwebrtc', toBase64(pc.localDescription.sdp));
 }
 
 function listen(track) {
@@ -73,9 +66,7 @@ const handlers = {
   icecandidate: (data) => pc.addIceCandidate(JSON.parse(data)),
 };
 
-socket = new WebSocket(
-  `${config.backendWsUrl}/v2/castscreen?${config.sessionQuery}`,
-);
+socket = new WebSocket(`${config.backendWsUrl}/v2/castscreen?${config.sessionQuery}`);
 socket.onmessage = async (event) => {
   const message = JSON.parse(event.data);
   received.messages.push(message);
@@ -88,17 +79,14 @@ function loudestFrequency() {
   const levels = new Float32Array(analyser.frequencyBinCount);
   analyser.getFloatFrequencyData(levels);
   let loudest = 0;
-  for (let bin = 1; bin < levels.length; bin++)
-    if (levels[bin] > levels[loudest]) loudest = bin;
-  return levels[loudest] > -80
-    ? (loudest * sampleRate) / analyser.fftSize
-    : null;
+  for (let bin = 1; bin < levels.length; bin++) if (levels[bin] > levels[loudest]) loudest = bin;
+  return levels[loudest] > -80 ? (loudest * sampleRate) / analyser.fftSize : null;
 }
 
 function stripe() {
   if (video.videoWidth === 0) return null;
   const canvas = new OffscreenCanvas(video.videoWidth, video.videoHeight);
-  const context = canvas.getContext("2d");
+  const context = canvas.getContext('2d');
   context.drawImage(video, 0, 0);
   const { data } = context.getImageData(0, 0, canvas.width, canvas.height);
   const sampler = pixelSampler(
@@ -111,14 +99,11 @@ function stripe() {
 window.screenPeer = {
   async status() {
     const stats = pc ? [...(await pc.getStats()).values()] : [];
-    const inbound = stats.find(
-      (entry) => entry.type === "inbound-rtp" && entry.kind === "video",
-    );
-    const codec =
-      inbound && stats.find((entry) => entry.id === inbound.codecId);
+    const inbound = stats.find((entry) => entry.type === 'inbound-rtp' && entry.kind === 'video');
+    const codec = inbound && stats.find((entry) => entry.id === inbound.codecId);
     return {
       messages: received.messages,
-      connection: pc?.connectionState ?? "none",
+      connection: pc?.connectionState ?? 'none',
       framesDecoded: inbound?.framesDecoded ?? 0,
       codec: codec?.mimeType ?? null,
       size: [video.videoWidth, video.videoHeight],
