@@ -73,6 +73,16 @@ describe('cross-origin rules', () => {
   });
 });
 
+test('unknown paths answer 404 and wrong methods 405', async () => {
+  const cases = [
+    { method: 'GET', path: '/nope', status: 404 },
+    { method: 'GET', path: '/v2/castscreen/lock', status: 405 },
+  ];
+  for (const { method, path, status } of cases) {
+    assert.equal((await request(sim, method, path)).status, status, `${method} ${path}`);
+  }
+});
+
 describe('GET /v2/myip', () => {
   test('answers the caller address, or the one a test set, with CORS for the screen', async () => {
     const plain = await request(sim, 'GET', '/v2/myip', {
