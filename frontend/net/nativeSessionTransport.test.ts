@@ -12,13 +12,14 @@ vi.mock("./settings", () => ({ settings: { stunUrl: "stun:stun.example.test:3478
 vi.mock("./screenIdentity", () => ({
   getScreenIdentifier: () => "AbC123xyZ789",
   encodeScreenDetails: () => "eyJhIjoiYiJ9+/=",
+  getDeviceIdentifier: () => "Mozilla/5.0 (X11; Linux) Plumo",
 }));
 vi.mock("./networkIdentity", () => ({
   NetworkIdentity: {
     getPublicIPv4: () => "203.0.113.9",
     getPublicIPv6: () => "2001:db8::9",
-    getPrimaryPhoneIP: () => "192.168.1.20",
-    getSecondaryPhoneIP: () => "192.168.1.30",
+    getPrimaryPrivateIP: () => "192.168.1.20",
+    getSecondaryPrivateIP: () => "192.168.1.30",
   },
 }));
 
@@ -76,7 +77,7 @@ describe("session socket", () => {
     expect(`${url.origin}${url.pathname}`).toBe("wss://cast.example.test/v2/castscreen");
     expect(Object.fromEntries(url.searchParams)).toEqual({
       sessionId: "screen",
-      deviceID: navigator.userAgent,
+      deviceID: "Mozilla/5.0 (X11; Linux) Plumo",
       publicIP: "203.0.113.9",
       publicIPv6: "2001:db8::9",
       privateIP: "192.168.1.20",

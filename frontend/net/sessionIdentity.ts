@@ -3,7 +3,7 @@
 // the moment they are needed.
 import { getBackendHost } from "./globalConfig";
 import { NetworkIdentity } from "./networkIdentity";
-import { encodeScreenDetails, getScreenIdentifier } from "./screenIdentity";
+import { encodeScreenDetails, getDeviceIdentifier, getScreenIdentifier } from "./screenIdentity";
 import { buildSessionAddress } from "./sessionAddress";
 import type { PacketSender } from "./sessionPacket";
 
@@ -17,7 +17,7 @@ export interface SessionTarget {
 export function sessionAddressFor(target: SessionTarget): string {
   return buildSessionAddress({
     backendHost: getBackendHost(),
-    deviceID: navigator.userAgent,
+    deviceID: getDeviceIdentifier(),
     publicIP: NetworkIdentity.getPublicIPv4(),
     publicIPv6: NetworkIdentity.getPublicIPv6(),
     privateIP: target.phoneIP,
@@ -32,7 +32,7 @@ export function sessionAddressFor(target: SessionTarget): string {
 /** The envelope values for a packet of `role`'s session. */
 export function sessionSender(role: string): PacketSender {
   return {
-    privateIP: role === "primary" ? NetworkIdentity.getPrimaryPhoneIP() : NetworkIdentity.getSecondaryPhoneIP(),
+    privateIP: role === "primary" ? NetworkIdentity.getPrimaryPrivateIP() : NetworkIdentity.getSecondaryPrivateIP(),
     publicIP: NetworkIdentity.getPublicIPv4(),
     screenIP: getScreenIdentifier(),
   };

@@ -8,8 +8,8 @@ const made = vi.hoisted(() => ({ transports: [] as unknown[], failure: null as E
 
 vi.mock("./networkIdentity", () => ({
   NetworkIdentity: {
-    setPrimaryPhoneIP: (ip: string) => void (phoneIPs.primary = ip),
-    setSecondaryPhoneIP: (ip: string) => void (phoneIPs.secondary = ip),
+    setPrimaryPrivateIP: (ip: string) => void (phoneIPs.primary = ip),
+    setSecondaryPrivateIP: (ip: string) => void (phoneIPs.secondary = ip),
   },
 }));
 

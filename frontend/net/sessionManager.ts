@@ -58,8 +58,8 @@ export class SessionManager extends EventEmitterBase<SessionManagerEvents> {
   setPhoneIPPort(ip: string, port: number): void {
     this.phoneIP = ip;
     this.phonePort = port;
-    if (this.role === "primary") NetworkIdentity.setPrimaryPhoneIP(ip);
-    else NetworkIdentity.setSecondaryPhoneIP(ip);
+    if (this.role === "primary") NetworkIdentity.setPrimaryPrivateIP(ip);
+    else NetworkIdentity.setSecondaryPrivateIP(ip);
   }
 
   setToken(token: string): void {
