@@ -209,7 +209,11 @@ describe("negotiation", () => {
     const offer = "v=0\r\no=- 1 2 IN IP4 127.0.0.1\r\ns=ü\r\n";
     const offerBase64 = "dj0wDQpvPS0gMSAyIElOIElQNCAxMjcuMC4wLjENCnM9w7wNCg==";
     fakeHost.deliver(event("local-description"), { sdp: offer, sdp_type: "offer" });
-    fakeHost.deliver(event("ice-candidate"), { candidate: "candidate:1 1 udp 1 10.0.0.1 5000 typ host", sdp_mid: "0", sdp_mline_index: 0 });
+    fakeHost.deliver(event("ice-candidate"), {
+      candidate: "candidate:1 1 udp 1 10.0.0.1 5000 typ host",
+      sdp_mid: "0",
+      sdp_mline_index: 0,
+    });
     expect(socket.packets().map(({ id, data }) => [id, data])).toEqual([
       ["initwebrtc", offerBase64],
       ["icecandidate", '{"candidate":"candidate:1 1 udp 1 10.0.0.1 5000 typ host","sdpMid":"0","sdpMLineIndex":0}'],
@@ -218,7 +222,10 @@ describe("negotiation", () => {
     const answer = { sdp: "v=0\r\nanswer\r\n", type: "answer" };
     socket.serverSend({ id: "sdp", data: "eyJzZHAiOiJ2PTBcclxuYW5zd2VyXHJcbiIsInR5cGUiOiJhbnN3ZXIifQ==" });
     await settle();
-    socket.serverSend({ id: "icecandidate", data: JSON.stringify({ candidate: "candidate:2", sdpMid: "1", sdpMLineIndex: 1 }) });
+    socket.serverSend({
+      id: "icecandidate",
+      data: JSON.stringify({ candidate: "candidate:2", sdpMid: "1", sdpMLineIndex: 1 }),
+    });
     await settle();
     fakeHost.deliver(event("track"), { kind: "audio" });
     fakeHost.deliver(event("track"), { kind: "video" });
@@ -276,7 +283,10 @@ describe("negotiation", () => {
     fakeHost.failures.set("set_remote_description", "No peer connection for role 'primary'");
     const { socket, events } = await openTransport();
     socket.serverOpen();
-    socket.serverSend({ id: "sdp", data: "eyJzZHAiOiJ2PTAiLCJ0eXBlIjoiYW5zd2VyIn0=" /* {"sdp":"v=0","type":"answer"} */ });
+    socket.serverSend({
+      id: "sdp",
+      data: "eyJzZHAiOiJ2PTAiLCJ0eXBlIjoiYW5zd2VyIn0=" /* {"sdp":"v=0","type":"answer"} */,
+    });
     await settle();
     expect(events).toEqual([]);
     expect(errorTexts()).toEqual([`${TAG} setRemoteDescription failed`]);
@@ -301,7 +311,10 @@ describe("negotiation", () => {
   ])("passes a %s sdpMid as the empty text", async (_name, mid) => {
     const { socket } = await openTransport();
     socket.serverOpen();
-    socket.serverSend({ id: "icecandidate", data: JSON.stringify({ candidate: "candidate:3", sdpMLineIndex: 0, ...mid }) });
+    socket.serverSend({
+      id: "icecandidate",
+      data: JSON.stringify({ candidate: "candidate:3", sdpMLineIndex: 0, ...mid }),
+    });
     await settle();
     expect(fakeHost.commands).toEqual([
       ["add_ice_candidate", { role: "primary", candidate: "candidate:3", sdpMid: "", sdpMlineIndex: 0 }],

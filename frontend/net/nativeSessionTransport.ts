@@ -13,7 +13,12 @@ import { navigateHome } from "./navigateHome";
 import { initialPhoneState, updatePhoneState, type PhoneState } from "./phoneState";
 import { nativeRotationDegrees } from "./rotation";
 import { sessionAddressFor, sessionSender } from "./sessionIdentity";
-import { parseBackendMessage, routeBackendMessage, ScreenMessage, type BackendMessageHandlers } from "./sessionMessages";
+import {
+  parseBackendMessage,
+  routeBackendMessage,
+  ScreenMessage,
+  type BackendMessageHandlers,
+} from "./sessionMessages";
 import { buildConnectionState, encodeSessionPacket, type Viewport } from "./sessionPacket";
 
 export interface TransportConfig {

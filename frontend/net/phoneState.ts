@@ -84,8 +84,7 @@ export function updatePhoneState(previous: PhoneState, data: string): PhoneState
   };
   return {
     state,
-    rotationChanged:
-      state.orientation !== previous.orientation || state.screenCapture !== previous.screenCapture,
+    rotationChanged: state.orientation !== previous.orientation || state.screenCapture !== previous.screenCapture,
     announce: ANNOUNCED_FIELDS.some((key) => state[key] !== previous[key]),
   };
 }

@@ -104,13 +104,16 @@ describe("start and stop", () => {
     expect(manager.transport).toBeNull();
   });
 
-  it("each start brings a new transport", async () => {
+  it("each start brings a new transport, ending one still running", async () => {
     const manager = SessionManager.getInstance();
     void manager.start();
     await manager.stop();
     void manager.start();
-    expect(made.transports).toHaveLength(2);
-    expect(manager.transport).toBe(made.transports[1]);
+    void manager.start();
+    const [first, second, third] = made.transports as FakeTransport[];
+    expect(made.transports).toHaveLength(3);
+    expect([first.isDestroyed(), second.isDestroyed(), third.isDestroyed()]).toEqual([true, true, false]);
+    expect(manager.transport).toBe(third);
   });
 });
 

@@ -88,8 +88,13 @@ export class SessionManager extends EventEmitterBase<SessionManagerEvents> {
     }
   }
 
-  /** Starts a session; resolves once its media is ready. Call `stop` first to restart. */
+  /**
+   * Starts a session; resolves once its media is ready. A session still
+   * running is ended first, so that a role never has two transports.
+   */
   start(): Promise<void> {
+    this.transport?.destroy();
+    this.transport = null;
     return new Promise((resolve, reject) => {
       this.mediaStream = createEmptyMediaStream();
       let transport: NativeSessionTransport;
