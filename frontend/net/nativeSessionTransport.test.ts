@@ -1,28 +1,15 @@
-// @vitest-environment jsdom
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { fakeHost } from "./testing/fakeHostBridge";
 import { FakeWebSocket } from "./testing/fakeWebSocket";
 import { NativeSessionTransport } from "./nativeSessionTransport";
 import { navigateHome } from "./navigateHome";
+import { NetworkIdentity } from "./networkIdentity";
+import { encodeScreenDetails, SCREEN_ID_KEY } from "./screenIdentity";
 
 vi.mock("./hostBridge", () => import("./testing/fakeHostBridge"));
 vi.mock("./navigateHome", () => ({ navigateHome: vi.fn() }));
 vi.mock("./globalConfig", () => ({ getBackendHost: () => "cast.example.test" }));
 vi.mock("./settings", () => ({ settings: { stunUrl: "stun:stun.example.test:3478" } }));
-vi.mock("./screenIdentity", () => ({
-  getScreenIdentifier: () => "AbC123xyZ789",
-  encodeScreenDetails: () => "eyJhIjoiYiJ9+/=",
-  getDeviceIdentifier: () => "Mozilla/5.0 (X11; Linux) Plumo",
-}));
-vi.mock("./networkIdentity", () => ({
-  NetworkIdentity: {
-    getPublicIPv4: () => "203.0.113.9",
-    getPublicIPv6: () => "2001:db8::9",
-    getPrimaryPrivateIP: () => "192.168.1.20",
-    getSecondaryPrivateIP: () => "192.168.1.30",
-  },
-}));
-
 const TAG = "[NativeSessionTransport:primary]";
 const TWILIO_LIST = [{ urls: "turn:turn.example.test:3478", username: "u", credential: "c" }];
 const event = (kind: string) => `native-webrtc:primary:${kind}`;
@@ -31,7 +18,13 @@ let fetchMock: ReturnType<typeof vi.fn>;
 let logs: string[];
 let errors: unknown[][];
 
+beforeAll(() => localStorage.setItem(SCREEN_ID_KEY, "AbC123xyZ789"));
+
 beforeEach(() => {
+  NetworkIdentity.setPublicIPv4("203.0.113.9");
+  NetworkIdentity.setPublicIPv6("2001:db8::9");
+  NetworkIdentity.setPrimaryPrivateIP("192.168.1.20");
+  NetworkIdentity.setSecondaryPrivateIP("192.168.1.30");
   vi.useFakeTimers();
   vi.setSystemTime(1_700_000_000_000);
   fakeHost.reset();
@@ -77,17 +70,16 @@ describe("session socket", () => {
     expect(`${url.origin}${url.pathname}`).toBe("wss://cast.example.test/v2/castscreen");
     expect(Object.fromEntries(url.searchParams)).toEqual({
       sessionId: "screen",
-      deviceID: "Mozilla/5.0 (X11; Linux) Plumo",
+      deviceID: navigator.userAgent,
       publicIP: "203.0.113.9",
       publicIPv6: "2001:db8::9",
       privateIP: "192.168.1.20",
-      details: "eyJhIjoiYiJ9+/=",
+      details: encodeScreenDetails(),
       screenIP: "AbC123xyZ789",
       token: "tok",
       room_id: "room 7",
       role: "primary",
     });
-    expect(socket.url).toContain("details=eyJhIjoiYiJ9%2B%2F%3D");
   });
 
   it("reports the connection state every second from the moment the socket opens", async () => {

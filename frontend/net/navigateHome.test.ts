@@ -1,15 +1,9 @@
-// @vitest-environment jsdom
-import { beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeEach, describe, expect, it } from "vitest";
+import { appStore, selectSecondScreenConnected, setSecondScreenConnected } from "../ui/store";
 import { navigateHome } from "./navigateHome";
 
-const store = vi.hoisted(() => ({ actions: [] as unknown[] }));
-vi.mock("../ui/store", () => ({
-  appStore: { dispatch: (action: unknown) => void store.actions.push(action) },
-  setSecondScreenConnected: (value: boolean) => ({ type: "ui/setSecondScreenConnected", payload: value }),
-}));
-
 beforeEach(() => {
-  store.actions = [];
+  appStore.dispatch(setSecondScreenConnected(true));
 });
 
 describe("navigateHome", () => {
@@ -23,13 +17,13 @@ describe("navigateHome", () => {
     navigateHome("primary");
     expect(window.location.href).toBe(`${window.location.origin}${to}`);
     expect(window.history.length).toBe(entries);
-    expect(store.actions).toEqual([]);
+    expect(selectSecondScreenConnected(appStore.getState())).toBe(true);
   });
 
   it("only drops the second pane for the secondary role", () => {
     window.history.replaceState(null, "", "/#/stream?ip=1");
     navigateHome("secondary");
     expect(window.location.hash).toBe("#/stream?ip=1");
-    expect(store.actions).toEqual([{ type: "ui/setSecondScreenConnected", payload: false }]);
+    expect(selectSecondScreenConnected(appStore.getState())).toBe(false);
   });
 });

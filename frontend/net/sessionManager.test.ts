@@ -1,17 +1,10 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { EventEmitterBase } from "./eventEmitter";
 import type { TransportConfig, TransportEvents } from "./nativeSessionTransport";
+import { NetworkIdentity } from "./networkIdentity";
 import { getPrimarySession, getSecondarySession, SessionManager } from "./sessionManager";
 
-const phoneIPs = vi.hoisted(() => ({ primary: "", secondary: "" }));
 const made = vi.hoisted(() => ({ transports: [] as unknown[], failure: null as Error | null }));
-
-vi.mock("./networkIdentity", () => ({
-  NetworkIdentity: {
-    setPrimaryPrivateIP: (ip: string) => void (phoneIPs.primary = ip),
-    setSecondaryPrivateIP: (ip: string) => void (phoneIPs.secondary = ip),
-  },
-}));
 
 /** Stands in for the native transport: records what the manager hands it. */
 class FakeTransport extends EventEmitterBase<TransportEvents> {
@@ -57,13 +50,15 @@ describe("singletons", () => {
   });
 
   it("the entry points set the phone of their role only", () => {
-    phoneIPs.primary = "192.168.1.20";
+    NetworkIdentity.setPrimaryPrivateIP("192.168.1.20");
     const secondary = getSecondarySession("192.168.1.30", 3001, "tok", "room");
-    expect(phoneIPs).toEqual({ primary: "192.168.1.20", secondary: "192.168.1.30" });
+    expect(NetworkIdentity.getPrimaryPrivateIP()).toBe("192.168.1.20");
+    expect(NetworkIdentity.getSecondaryPrivateIP()).toBe("192.168.1.30");
     expect(secondary).toMatchObject({ phoneIP: "192.168.1.30", phonePort: 3001, token: "tok", roomId: "room" });
 
     const primary = getPrimarySession("192.168.1.21", 3001, "tok2", "room2");
-    expect(phoneIPs).toEqual({ primary: "192.168.1.21", secondary: "192.168.1.30" });
+    expect(NetworkIdentity.getPrimaryPrivateIP()).toBe("192.168.1.21");
+    expect(NetworkIdentity.getSecondaryPrivateIP()).toBe("192.168.1.30");
     expect(primary).toBe(SessionManager.getInstance());
   });
 });
