@@ -2,6 +2,7 @@
 // screen's exact requests the way the screen relies on, and the control API
 // steers those answers.
 import assert from 'node:assert/strict';
+import { createSocket } from 'node:dgram';
 import { after, before, beforeEach, describe, test } from 'node:test';
 import {
   SCREEN_ID,
@@ -235,6 +236,27 @@ describe('GET /twilio/nts', () => {
       assert.equal((await request(sim, 'GET', '/twilio/nts', { headers })).status, 401, JSON.stringify(headers));
     }
     phone.socket.close();
+  });
+
+  test('the STUN server it lists answers a binding request with the caller address', async () => {
+    const [host, port] = sim.stunUrl.replace('stun:', '').split(':');
+    const client = createSocket('udp4');
+    await new Promise((resolve) => client.bind(0, '127.0.0.1', resolve));
+    const clientPort = client.address().port;
+    const binding = Buffer.alloc(20);
+    binding.writeUInt16BE(0x0001, 0);
+    binding.writeUInt32BE(0x2112a442, 4);
+    binding.write('0123456789ab', 8, 'latin1');
+    const answered = new Promise((resolve) => client.once('message', resolve));
+    client.send(binding, Number(port), host);
+    const answer = await answered;
+    client.close();
+    assert.equal(answer.readUInt16BE(0), 0x0101);
+    assert.equal(answer.toString('latin1', 8, 20), '0123456789ab');
+    assert.equal(answer.readUInt16BE(20), 0x0020);
+    assert.equal(answer.readUInt16BE(26) ^ 0x2112, clientPort);
+    const address = [...answer.subarray(28, 32)].map((byte, i) => byte ^ [0x21, 0x12, 0xa4, 0x42][i]).join('.');
+    assert.equal(address, '127.0.0.1');
   });
 });
 
