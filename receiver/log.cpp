@@ -23,14 +23,13 @@ std::string format_message(const char *format, va_list args) {
   va_copy(measure, args);
   const int length = std::vsnprintf(nullptr, 0, format, measure);
   va_end(measure);
-  if (length <= 0)
-    return {};
+  if (length <= 0) return {};
   std::string text(static_cast<size_t>(length), '\0');
   std::vsnprintf(text.data(), text.size() + 1, format, args);
   return text;
 }
 
-} // namespace
+}  // namespace
 
 void log_line(const char *format, ...) {
   va_list args;
@@ -53,4 +52,4 @@ void set_log_sink(std::function<void(const std::string &line)> sink) {
   log_sink() = std::move(sink);
 }
 
-} // namespace plumo
+}  // namespace plumo

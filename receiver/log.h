@@ -19,6 +19,6 @@ void log_line(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // on the logging thread.
 void set_log_sink(std::function<void(const std::string &line)> sink);
 
-} // namespace plumo
+}  // namespace plumo
 
-#endif // PLUMO_RECEIVER_LOG_H
+#endif  // PLUMO_RECEIVER_LOG_H
