@@ -18,18 +18,15 @@ std::vector<std::string> urls_of(const json &server) {
   const json *value = urls != server.end() ? &*urls : nullptr;
   if (value == nullptr) {
     const auto url = server.find("url");
-    if (url != server.end())
-      value = &*url;
+    if (url != server.end()) value = &*url;
   }
   std::vector<std::string> result;
-  if (value == nullptr)
-    return result;
+  if (value == nullptr) return result;
   if (value->is_string()) {
     result.push_back(value->get<std::string>());
   } else if (value->is_array()) {
     for (const auto &item : *value) {
-      if (item.is_string())
-        result.push_back(item.get<std::string>());
+      if (item.is_string()) result.push_back(item.get<std::string>());
     }
   }
   return result;
@@ -37,12 +34,11 @@ std::vector<std::string> urls_of(const json &server) {
 
 std::optional<std::string> text_of(const json &server, const char *key) {
   const auto value = server.find(key);
-  if (value == server.end() || !value->is_string())
-    return std::nullopt;
+  if (value == server.end() || !value->is_string()) return std::nullopt;
   return value->get<std::string>();
 }
 
-} // namespace
+}  // namespace
 
 std::vector<sdk::IceServer> parse_ice_servers_json(const char *text) {
   std::vector<sdk::IceServer> servers;
@@ -60,12 +56,10 @@ std::vector<sdk::IceServer> parse_ice_servers_json(const char *text) {
     return servers;
   }
   for (const auto &entry : document) {
-    if (!entry.is_object())
-      continue;
+    if (!entry.is_object()) continue;
     sdk::IceServer server;
     server.urls = urls_of(entry);
-    if (server.urls.empty())
-      continue;
+    if (server.urls.empty()) continue;
     auto username = text_of(entry, "username");
     auto credential = text_of(entry, "credential");
     if (username && credential) {
@@ -77,4 +71,4 @@ std::vector<sdk::IceServer> parse_ice_servers_json(const char *text) {
   return servers;
 }
 
-} // namespace plumo
+}  // namespace plumo

@@ -14,6 +14,6 @@ namespace plumo {
 
 std::vector<sdk::IceServer> parse_ice_servers_json(const char *text);
 
-} // namespace plumo
+}  // namespace plumo
 
-#endif // PLUMO_RECEIVER_ICE_SERVERS_JSON_H
+#endif  // PLUMO_RECEIVER_ICE_SERVERS_JSON_H

@@ -13,6 +13,6 @@ namespace plumo {
 
 std::string latency_log_line(const sdk::StatsReport &report);
 
-} // namespace plumo
+}  // namespace plumo
 
-#endif // PLUMO_RECEIVER_LATENCY_STATS_H
+#endif  // PLUMO_RECEIVER_LATENCY_STATS_H

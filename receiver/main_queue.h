@@ -12,21 +12,20 @@ namespace plumo {
 
 // A running repeating timer; destroying the handle stops it (from any thread).
 class RepeatingTimer {
-public:
+ public:
   virtual ~RepeatingTimer() = default;
 };
 
 class MainQueue {
-public:
+ public:
   virtual ~MainQueue() = default;
   // Runs `work` on the main thread, after everything posted before it.
   virtual void post(std::function<void()> work) = 0;
   // Calls `tick` on the main thread every `interval` until the handle goes.
-  virtual std::unique_ptr<RepeatingTimer>
-  start_repeating(std::chrono::milliseconds interval,
-                  std::function<void()> tick) = 0;
+  virtual std::unique_ptr<RepeatingTimer> start_repeating(std::chrono::milliseconds interval,
+                                                          std::function<void()> tick) = 0;
 };
 
-} // namespace plumo
+}  // namespace plumo
 
-#endif // PLUMO_RECEIVER_MAIN_QUEUE_H
+#endif  // PLUMO_RECEIVER_MAIN_QUEUE_H

@@ -8,30 +8,22 @@
 namespace plumo {
 namespace {
 
-constexpr const char *kStateTexts[] = {"new",       "checking", "connected",
-                                       "completed", "failed",   "disconnected",
-                                       "closed"};
+constexpr const char *kStateTexts[] = {"new", "checking", "connected", "completed", "failed", "disconnected", "closed"};
 constexpr auto kStatsInterval = std::chrono::milliseconds(2000);
 
-sdk::Error destroyed_error() {
-  return sdk::Error{"PlumoReceiver", 1, "Destroyed"};
-}
+sdk::Error destroyed_error() { return sdk::Error{"PlumoReceiver", 1, "Destroyed"}; }
 
 sdk::SdpType sdp_type_from_text(const std::string &type) {
-  if (type == "offer")
-    return sdk::SdpType::kOffer;
-  if (type == "pranswer")
-    return sdk::SdpType::kProvisionalAnswer;
+  if (type == "offer") return sdk::SdpType::kOffer;
+  if (type == "pranswer") return sdk::SdpType::kProvisionalAnswer;
   return sdk::SdpType::kAnswer;
 }
 
-sdk::Configuration
-configuration_for(const std::vector<sdk::IceServer> &ice_servers) {
+sdk::Configuration configuration_for(const std::vector<sdk::IceServer> &ice_servers) {
   sdk::Configuration configuration;
   configuration.ice_servers = ice_servers;
   configuration.sdp_semantics = sdk::SdpSemantics::kUnifiedPlan;
-  configuration.continual_gathering_policy =
-      sdk::ContinualGatheringPolicy::kGatherContinually;
+  configuration.continual_gathering_policy = sdk::ContinualGatheringPolicy::kGatherContinually;
   configuration.audio_jitter_buffer_fast_accelerate = true;
   configuration.audio_jitter_buffer_max_packets = 30;
   configuration.audio_jitter_buffer_max_delay_ms = 80;
@@ -45,13 +37,11 @@ Handler copy_of(std::mutex &mutex, const Handler &handler) {
   return handler;
 }
 
-} // namespace
+}  // namespace
 
-std::shared_ptr<PlumoReceiver>
-PlumoReceiver::create(const std::vector<sdk::IceServer> &ice_servers,
-                      Environment environment) {
-  std::shared_ptr<PlumoReceiver> receiver(
-      new PlumoReceiver(std::move(environment)));
+std::shared_ptr<PlumoReceiver> PlumoReceiver::create(const std::vector<sdk::IceServer> &ice_servers,
+                                                     Environment environment) {
+  std::shared_ptr<PlumoReceiver> receiver(new PlumoReceiver(std::move(environment)));
   receiver->start(ice_servers);
   return receiver;
 }
@@ -64,20 +54,16 @@ PlumoReceiver::PlumoReceiver(Environment environment)
 PlumoReceiver::~PlumoReceiver() { destroy(); }
 
 void PlumoReceiver::start(const std::vector<sdk::IceServer> &ice_servers) {
-  auto connection = factory_->create_peer_connection(
-      configuration_for(ice_servers), weak_from_this());
+  auto connection = factory_->create_peer_connection(configuration_for(ice_servers), weak_from_this());
   if (connection) {
-    connection->add_transceiver(sdk::MediaType::kVideo,
-                                sdk::TransceiverDirection::kRecvOnly);
-    connection->add_transceiver(sdk::MediaType::kAudio,
-                                sdk::TransceiverDirection::kRecvOnly);
+    connection->add_transceiver(sdk::MediaType::kVideo, sdk::TransceiverDirection::kRecvOnly);
+    connection->add_transceiver(sdk::MediaType::kAudio, sdk::TransceiverDirection::kRecvOnly);
   }
   {
     std::lock_guard lock(mutex_);
     peer_connection_ = std::move(connection);
   }
-  log_line("[PlumoReceiver] Created with %lu ICE servers",
-           static_cast<unsigned long>(ice_servers.size()));
+  log_line("[PlumoReceiver] Created with %lu ICE servers", static_cast<unsigned long>(ice_servers.size()));
 }
 
 void PlumoReceiver::set_on_local_description(LocalDescriptionHandler handler) {
@@ -90,8 +76,7 @@ void PlumoReceiver::set_on_ice_candidate(IceCandidateHandler handler) {
   on_ice_candidate_ = std::move(handler);
 }
 
-void PlumoReceiver::set_on_connection_state_change(
-    ConnectionStateHandler handler) {
+void PlumoReceiver::set_on_connection_state_change(ConnectionStateHandler handler) {
   std::lock_guard lock(mutex_);
   on_connection_state_change_ = std::move(handler);
 }
@@ -108,85 +93,60 @@ std::shared_ptr<sdk::PeerConnection> PlumoReceiver::peer_connection() const {
 
 void PlumoReceiver::create_offer() {
   auto connection = peer_connection();
-  if (destroyed_ || !connection)
-    return;
-  const sdk::OfferOptions options{.offer_to_receive_video = true,
-                                  .offer_to_receive_audio = true};
+  if (destroyed_ || !connection) return;
+  const sdk::OfferOptions options{.offer_to_receive_video = true, .offer_to_receive_audio = true};
   connection->create_offer(
-      options,
-      [weak = weak_from_this()](std::optional<sdk::SessionDescription> offer,
-                                sdk::MaybeError error) {
+      options, [weak = weak_from_this()](std::optional<sdk::SessionDescription> offer, sdk::MaybeError error) {
         auto self = weak.lock();
-        if (!self || self->destroyed_)
-          return;
+        if (!self || self->destroyed_) return;
         if (error || !offer) {
-          log_line("[PlumoReceiver] createOffer failed: %s",
-                   error ? error->description.c_str() : "no offer");
+          log_line("[PlumoReceiver] createOffer failed: %s", error ? error->description.c_str() : "no offer");
           return;
         }
         auto connection = self->peer_connection();
-        if (!connection)
-          return;
-        connection->set_local_description(*offer, [weak, offer](
-                                                      sdk::MaybeError error) {
+        if (!connection) return;
+        connection->set_local_description(*offer, [weak, offer](sdk::MaybeError error) {
           auto self = weak.lock();
-          if (!self)
-            return;
+          if (!self) return;
           if (error) {
-            log_line("[PlumoReceiver] setLocalDescription failed: %s",
-                     error->description.c_str());
+            log_line("[PlumoReceiver] setLocalDescription failed: %s", error->description.c_str());
             return;
           }
           log_line("[PlumoReceiver] Local SDP offer created");
-          if (auto handler = copy_of(self->mutex_, self->on_local_description_))
-            handler(offer->sdp, "offer");
+          if (auto handler = copy_of(self->mutex_, self->on_local_description_)) handler(offer->sdp, "offer");
         });
       });
 }
 
-void PlumoReceiver::set_remote_description(const std::string &sdp,
-                                           const std::string &type,
-                                           Completion completion) {
+void PlumoReceiver::set_remote_description(const std::string &sdp, const std::string &type, Completion completion) {
   auto connection = peer_connection();
   if (destroyed_ || !connection) {
-    if (completion)
-      completion(destroyed_error());
+    if (completion) completion(destroyed_error());
     return;
   }
   const sdk::SessionDescription description{sdp_type_from_text(type), sdp};
-  connection->set_remote_description(
-      description, [completion = std::move(completion)](sdk::MaybeError error) {
-        if (error) {
-          log_line("[PlumoReceiver] setRemoteDescription failed: %s",
-                   error->description.c_str());
-        } else {
-          log_line("[PlumoReceiver] Remote SDP set successfully");
-        }
-        if (completion)
-          completion(error);
-      });
+  connection->set_remote_description(description, [completion = std::move(completion)](sdk::MaybeError error) {
+    if (error) {
+      log_line("[PlumoReceiver] setRemoteDescription failed: %s", error->description.c_str());
+    } else {
+      log_line("[PlumoReceiver] Remote SDP set successfully");
+    }
+    if (completion) completion(error);
+  });
 }
 
-void PlumoReceiver::add_ice_candidate(const std::string &candidate,
-                                      const std::optional<std::string> &mid,
-                                      int32_t mline_index,
-                                      Completion completion) {
+void PlumoReceiver::add_ice_candidate(const std::string &candidate, const std::optional<std::string> &mid,
+                                      int32_t mline_index, Completion completion) {
   auto connection = peer_connection();
   if (destroyed_ || !connection) {
-    if (completion)
-      completion(std::nullopt);
+    if (completion) completion(std::nullopt);
     return;
   }
   const sdk::IceCandidate ice_candidate{candidate, mid, mline_index};
-  connection->add_ice_candidate(
-      ice_candidate,
-      [completion = std::move(completion)](sdk::MaybeError error) {
-        if (error)
-          log_line("[PlumoReceiver] addIceCandidate failed: %s",
-                   error->description.c_str());
-        if (completion)
-          completion(error);
-      });
+  connection->add_ice_candidate(ice_candidate, [completion = std::move(completion)](sdk::MaybeError error) {
+    if (error) log_line("[PlumoReceiver] addIceCandidate failed: %s", error->description.c_str());
+    if (completion) completion(error);
+  });
 }
 
 void PlumoReceiver::attach_to_view(GtkWidget *view) {
@@ -195,23 +155,18 @@ void PlumoReceiver::attach_to_view(GtkWidget *view) {
   std::optional<int32_t> pending_rotation;
   {
     std::lock_guard lock(mutex_);
-    if (destroyed_)
-      return;
-    if (!video_layer_)
-      video_layer_ = make_video_layer_();
+    if (destroyed_) return;
+    if (!video_layer_) video_layer_ = make_video_layer_();
     layer = video_layer_;
-    if (has_pending_frame_)
-      pending_frame = pending_frame_;
+    if (has_pending_frame_) pending_frame = pending_frame_;
     pending_rotation = pending_rotation_;
   }
   layer->attach_to_stage(view);
-  if (pending_rotation)
-    layer->set_rotation_degrees(*pending_rotation);
+  if (pending_rotation) layer->set_rotation_degrees(*pending_rotation);
   if (pending_frame) {
     layer->set_custom_frame(*pending_frame);
-    log_line("[PlumoReceiver] Applied pending frame (%.0f, %.0f, %.0f, %.0f)",
-             pending_frame->x, pending_frame->y, pending_frame->width,
-             pending_frame->height);
+    log_line("[PlumoReceiver] Applied pending frame (%.0f, %.0f, %.0f, %.0f)", pending_frame->x, pending_frame->y,
+             pending_frame->width, pending_frame->height);
   }
   log_line("[PlumoReceiver] Video layer attached to view");
 }
@@ -224,8 +179,7 @@ void PlumoReceiver::set_frame(const VideoRect &rect) {
     pending_frame_ = rect;
     layer = video_layer_;
   }
-  if (layer)
-    layer->set_custom_frame(rect);
+  if (layer) layer->set_custom_frame(rect);
 }
 
 void PlumoReceiver::clear_frame() {
@@ -235,8 +189,7 @@ void PlumoReceiver::clear_frame() {
     has_pending_frame_ = false;
     layer = video_layer_;
   }
-  if (layer)
-    layer->clear_custom_frame();
+  if (layer) layer->clear_custom_frame();
 }
 
 void PlumoReceiver::set_rotation(int32_t degrees) {
@@ -246,16 +199,14 @@ void PlumoReceiver::set_rotation(int32_t degrees) {
     pending_rotation_ = degrees;
     layer = video_layer_;
   }
-  if (layer)
-    layer->set_rotation_degrees(degrees);
+  if (layer) layer->set_rotation_degrees(degrees);
 }
 
 void PlumoReceiver::destroy() {
   std::unique_ptr<RepeatingTimer> timer;
   {
     std::lock_guard lock(mutex_);
-    if (destroyed_)
-      return;
+    if (destroyed_) return;
     destroyed_ = true;
     timer = std::move(stats_timer_);
   }
@@ -270,12 +221,10 @@ void PlumoReceiver::destroy() {
     layer = video_layer_;
     connection = peer_connection_;
   }
-  if (track)
-    track->remove_renderer(this);
+  if (track) track->remove_renderer(this);
   track.reset();
 
-  if (layer)
-    layer->detach();
+  if (layer) layer->detach();
   {
     std::lock_guard lock(mutex_);
     video_layer_.reset();
@@ -284,8 +233,7 @@ void PlumoReceiver::destroy() {
 
   // State changes reported while closing still find the connection and the
   // handlers.
-  if (connection)
-    connection->close();
+  if (connection) connection->close();
   {
     std::lock_guard lock(mutex_);
     peer_connection_.reset();
@@ -315,8 +263,7 @@ void PlumoReceiver::destroy() {
 
 std::string PlumoReceiver::connection_state() const {
   auto connection = peer_connection();
-  if (!connection)
-    return "closed";
+  if (!connection) return "closed";
   const auto state = static_cast<size_t>(connection->ice_connection_state());
   return state < std::size(kStateTexts) ? kStateTexts[state] : "unknown";
 }
@@ -324,32 +271,24 @@ std::string PlumoReceiver::connection_state() const {
 void PlumoReceiver::start_stats_logging() {
   {
     std::lock_guard lock(mutex_);
-    if (stats_timer_)
-      return;
+    if (stats_timer_) return;
   }
   main_queue_->post([weak = weak_from_this()] {
     auto self = weak.lock();
-    if (!self)
-      return;
+    if (!self) return;
     std::lock_guard lock(self->mutex_);
-    if (self->destroyed_ || self->stats_timer_)
-      return;
-    self->stats_timer_ =
-        self->main_queue_->start_repeating(kStatsInterval, [weak] {
-          if (auto receiver = weak.lock())
-            receiver->log_stats();
-        });
+    if (self->destroyed_ || self->stats_timer_) return;
+    self->stats_timer_ = self->main_queue_->start_repeating(kStatsInterval, [weak] {
+      if (auto receiver = weak.lock()) receiver->log_stats();
+    });
     log_line("[PlumoReceiver][latency] stats logging started");
   });
 }
 
 void PlumoReceiver::log_stats() {
   auto connection = peer_connection();
-  if (destroyed_ || !connection)
-    return;
-  connection->get_stats([](const sdk::StatsReport &report) {
-    log_line("%s", latency_log_line(report).c_str());
-  });
+  if (destroyed_ || !connection) return;
+  connection->get_stats([](const sdk::StatsReport &report) { log_line("%s", latency_log_line(report).c_str()); });
 }
 
 void PlumoReceiver::on_signaling_change(sdk::SignalingState state) {
@@ -359,17 +298,14 @@ void PlumoReceiver::on_signaling_change(sdk::SignalingState state) {
 void PlumoReceiver::on_ice_connection_change(sdk::IceConnectionState state) {
   const std::string text = connection_state();
   log_line("[PlumoReceiver] ICE connection state: %s", text.c_str());
-  if (state == sdk::IceConnectionState::kConnected ||
-      state == sdk::IceConnectionState::kCompleted) {
+  if (state == sdk::IceConnectionState::kConnected || state == sdk::IceConnectionState::kCompleted) {
     start_stats_logging();
   }
-  if (auto handler = copy_of(mutex_, on_connection_state_change_))
-    handler(text);
+  if (auto handler = copy_of(mutex_, on_connection_state_change_)) handler(text);
 }
 
 void PlumoReceiver::on_ice_gathering_change(sdk::IceGatheringState state) {
-  log_line("[PlumoReceiver] ICE gathering state: %ld",
-           static_cast<long>(state));
+  log_line("[PlumoReceiver] ICE gathering state: %ld", static_cast<long>(state));
 }
 
 void PlumoReceiver::on_connection_change(sdk::PeerConnectionState state) {
@@ -378,74 +314,57 @@ void PlumoReceiver::on_connection_change(sdk::PeerConnectionState state) {
 
 void PlumoReceiver::on_ice_candidate(const sdk::IceCandidate &candidate) {
   log_line("[PlumoReceiver] ICE candidate generated");
-  if (auto handler = copy_of(mutex_, on_ice_candidate_))
-    handler(candidate.sdp, candidate.mid, candidate.mline_index);
+  if (auto handler = copy_of(mutex_, on_ice_candidate_)) handler(candidate.sdp, candidate.mid, candidate.mline_index);
 }
 
-void PlumoReceiver::on_track_added(
-    const std::shared_ptr<sdk::RtpReceiver> &receiver) {
+void PlumoReceiver::on_track_added(const std::shared_ptr<sdk::RtpReceiver> &receiver) {
   const auto track = receiver->track();
-  if (!track)
-    return;
+  if (!track) return;
   const std::string kind = track->kind();
-  log_line("[PlumoReceiver] Track added: %s (%s)", kind.c_str(),
-           track->track_id().c_str());
-  if (auto handler = copy_of(mutex_, on_track_))
-    handler(kind);
-  if (kind != sdk::kVideoKind || destroyed_)
-    return;
+  log_line("[PlumoReceiver] Track added: %s (%s)", kind.c_str(), track->track_id().c_str());
+  if (auto handler = copy_of(mutex_, on_track_)) handler(kind);
+  if (kind != sdk::kVideoKind || destroyed_) return;
   auto video_track = std::dynamic_pointer_cast<sdk::VideoTrack>(track);
-  if (!video_track)
-    return;
+  if (!video_track) return;
   std::shared_ptr<sdk::VideoTrack> previous;
   {
     std::lock_guard lock(mutex_);
     previous = std::exchange(video_track_, video_track);
   }
   // Frames come from the newest video track only.
-  if (previous && previous != video_track)
-    previous->remove_renderer(this);
+  if (previous && previous != video_track) previous->remove_renderer(this);
   video_track->add_renderer(weak_from_this());
   log_line("[PlumoReceiver] Video renderer attached");
 }
 
-void PlumoReceiver::on_track_removed(
-    const std::shared_ptr<sdk::RtpReceiver> &receiver) {
+void PlumoReceiver::on_track_removed(const std::shared_ptr<sdk::RtpReceiver> &receiver) {
   const auto track = receiver->track();
-  log_line("[PlumoReceiver] Track removed: %s",
-           track ? track->kind().c_str() : "");
+  log_line("[PlumoReceiver] Track removed: %s", track ? track->kind().c_str() : "");
 }
 
-void PlumoReceiver::on_negotiation_needed() {
-  log_line("[PlumoReceiver] Negotiation needed");
-}
+void PlumoReceiver::on_negotiation_needed() { log_line("[PlumoReceiver] Negotiation needed"); }
 
 void PlumoReceiver::set_size(int width, int height) {
-  log_line("[PlumoReceiver] Video size: %.0fx%.0f", static_cast<double>(width),
-           static_cast<double>(height));
+  log_line("[PlumoReceiver] Video size: %.0fx%.0f", static_cast<double>(width), static_cast<double>(height));
 }
 
 void PlumoReceiver::render_frame(const sdk::VideoFrame &frame) {
-  if (destroyed_)
-    return;
+  if (destroyed_) return;
   std::shared_ptr<VideoLayer> layer;
   {
     std::lock_guard lock(mutex_);
     layer = video_layer_;
   }
-  if (!layer)
-    return;
+  if (!layer) return;
   // The buffer keeps the planes valid while the layer reads them; a frame
   // without planes reaches the layer too, which counts and drops it.
   const auto i420 = frame.to_i420();
-  I420FrameView view{
-      frame.width(), frame.height(), nullptr, nullptr, nullptr, 0, 0, 0};
+  I420FrameView view{frame.width(), frame.height(), nullptr, nullptr, nullptr, 0, 0, 0};
   if (i420) {
-    view = I420FrameView{i420->width(),    i420->height(),  i420->data_y(),
-                         i420->data_u(),   i420->data_v(),  i420->stride_y(),
-                         i420->stride_u(), i420->stride_v()};
+    view = I420FrameView{i420->width(),  i420->height(),   i420->data_y(),   i420->data_u(),
+                         i420->data_v(), i420->stride_y(), i420->stride_u(), i420->stride_v()};
   }
   layer->display_frame(view);
 }
 
-} // namespace plumo
+}  // namespace plumo

@@ -30,12 +30,10 @@ namespace plumo {
 class PlumoReceiver final : public sdk::PeerConnectionObserver,
                             public sdk::VideoRenderer,
                             public std::enable_shared_from_this<PlumoReceiver> {
-public:
-  using LocalDescriptionHandler =
-      std::function<void(const std::string &sdp, const std::string &type)>;
-  using IceCandidateHandler = std::function<void(
-      const std::string &candidate, const std::optional<std::string> &mid,
-      int32_t mline_index)>;
+ public:
+  using LocalDescriptionHandler = std::function<void(const std::string &sdp, const std::string &type)>;
+  using IceCandidateHandler =
+      std::function<void(const std::string &candidate, const std::optional<std::string> &mid, int32_t mline_index)>;
   using ConnectionStateHandler = std::function<void(const std::string &state)>;
   using TrackHandler = std::function<void(const std::string &kind)>;
   using Completion = std::function<void(const sdk::MaybeError &error)>;
@@ -48,9 +46,7 @@ public:
     std::function<std::shared_ptr<VideoLayer>()> make_video_layer;
   };
 
-  static std::shared_ptr<PlumoReceiver>
-  create(const std::vector<sdk::IceServer> &ice_servers,
-         Environment environment);
+  static std::shared_ptr<PlumoReceiver> create(const std::vector<sdk::IceServer> &ice_servers, Environment environment);
   ~PlumoReceiver() override;
 
   void set_on_local_description(LocalDescriptionHandler handler);
@@ -59,11 +55,9 @@ public:
   void set_on_track(TrackHandler handler);
 
   void create_offer();
-  void set_remote_description(const std::string &sdp, const std::string &type,
-                              Completion completion);
-  void add_ice_candidate(const std::string &candidate,
-                         const std::optional<std::string> &mid,
-                         int32_t mline_index, Completion completion);
+  void set_remote_description(const std::string &sdp, const std::string &type, Completion completion);
+  void add_ice_candidate(const std::string &candidate, const std::optional<std::string> &mid, int32_t mline_index,
+                         Completion completion);
   // `view` is the window's video stage.
   void attach_to_view(GtkWidget *view);
   // The host's rectangle, kept as the pending frame and applied to the layer
@@ -84,17 +78,15 @@ public:
   void on_ice_gathering_change(sdk::IceGatheringState state) override;
   void on_connection_change(sdk::PeerConnectionState state) override;
   void on_ice_candidate(const sdk::IceCandidate &candidate) override;
-  void
-  on_track_added(const std::shared_ptr<sdk::RtpReceiver> &receiver) override;
-  void
-  on_track_removed(const std::shared_ptr<sdk::RtpReceiver> &receiver) override;
+  void on_track_added(const std::shared_ptr<sdk::RtpReceiver> &receiver) override;
+  void on_track_removed(const std::shared_ptr<sdk::RtpReceiver> &receiver) override;
   void on_negotiation_needed() override;
 
   // sdk::VideoRenderer, on the stack's streaming thread.
   void set_size(int width, int height) override;
   void render_frame(const sdk::VideoFrame &frame) override;
 
-private:
+ private:
   explicit PlumoReceiver(Environment environment);
   void start(const std::vector<sdk::IceServer> &ice_servers);
   std::shared_ptr<sdk::PeerConnection> peer_connection() const;
@@ -118,6 +110,6 @@ private:
   std::optional<int32_t> pending_rotation_;
 };
 
-} // namespace plumo
+}  // namespace plumo
 
-#endif // PLUMO_RECEIVER_PLUMO_RECEIVER_H
+#endif  // PLUMO_RECEIVER_PLUMO_RECEIVER_H

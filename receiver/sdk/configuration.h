@@ -25,8 +25,7 @@ enum class ContinualGatheringPolicy { kGatherOnce, kGatherContinually };
 struct Configuration {
   std::vector<IceServer> ice_servers;
   SdpSemantics sdp_semantics = SdpSemantics::kUnifiedPlan;
-  ContinualGatheringPolicy continual_gathering_policy =
-      ContinualGatheringPolicy::kGatherOnce;
+  ContinualGatheringPolicy continual_gathering_policy = ContinualGatheringPolicy::kGatherOnce;
   // Received audio: drop old audio quickly rather than let the buffer grow,
   // and never hold more than this many packets or milliseconds.
   bool audio_jitter_buffer_fast_accelerate = false;
@@ -34,6 +33,6 @@ struct Configuration {
   int audio_jitter_buffer_max_delay_ms = 1000;
 };
 
-} // namespace plumo::sdk
+}  // namespace plumo::sdk
 
-#endif // PLUMO_RECEIVER_SDK_CONFIGURATION_H
+#endif  // PLUMO_RECEIVER_SDK_CONFIGURATION_H

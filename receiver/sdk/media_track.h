@@ -14,25 +14,25 @@ inline constexpr const char *kAudioKind = "audio";
 inline constexpr const char *kVideoKind = "video";
 
 class MediaStreamTrack {
-public:
+ public:
   virtual ~MediaStreamTrack() = default;
-  virtual std::string kind() const = 0; // "audio" or "video"
+  virtual std::string kind() const = 0;  // "audio" or "video"
   virtual std::string track_id() const = 0;
 };
 
 class VideoTrack : public MediaStreamTrack {
-public:
+ public:
   // The track holds renderers weakly: a renderer that is gone gets no frames.
   virtual void add_renderer(std::weak_ptr<VideoRenderer> renderer) = 0;
   virtual void remove_renderer(const VideoRenderer *renderer) = 0;
 };
 
 class RtpReceiver {
-public:
+ public:
   virtual ~RtpReceiver() = default;
   virtual std::shared_ptr<MediaStreamTrack> track() const = 0;
 };
 
-} // namespace plumo::sdk
+}  // namespace plumo::sdk
 
-#endif // PLUMO_RECEIVER_SDK_MEDIA_TRACK_H
+#endif  // PLUMO_RECEIVER_SDK_MEDIA_TRACK_H

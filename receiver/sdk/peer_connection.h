@@ -28,24 +28,9 @@ enum class SignalingState {
   kHaveRemotePrAnswer,
   kClosed
 };
-enum class IceConnectionState {
-  kNew,
-  kChecking,
-  kConnected,
-  kCompleted,
-  kFailed,
-  kDisconnected,
-  kClosed
-};
+enum class IceConnectionState { kNew, kChecking, kConnected, kCompleted, kFailed, kDisconnected, kClosed };
 enum class IceGatheringState { kNew, kGathering, kComplete };
-enum class PeerConnectionState {
-  kNew,
-  kConnecting,
-  kConnected,
-  kDisconnected,
-  kFailed,
-  kClosed
-};
+enum class PeerConnectionState { kNew, kConnecting, kConnected, kDisconnected, kFailed, kClosed };
 
 enum class MediaType { kAudio, kVideo };
 enum class TransceiverDirection { kSendRecv, kSendOnly, kRecvOnly, kInactive };
@@ -56,7 +41,7 @@ struct OfferOptions {
 };
 
 class PeerConnectionObserver {
-public:
+ public:
   virtual ~PeerConnectionObserver() = default;
   virtual void on_signaling_change(SignalingState state) = 0;
   virtual void on_ice_connection_change(IceConnectionState state) = 0;
@@ -64,29 +49,23 @@ public:
   virtual void on_connection_change(PeerConnectionState state) = 0;
   virtual void on_ice_candidate(const IceCandidate &candidate) = 0;
   virtual void on_track_added(const std::shared_ptr<RtpReceiver> &receiver) = 0;
-  virtual void
-  on_track_removed(const std::shared_ptr<RtpReceiver> &receiver) = 0;
+  virtual void on_track_removed(const std::shared_ptr<RtpReceiver> &receiver) = 0;
   virtual void on_negotiation_needed() = 0;
 };
 
-using SessionDescriptionCompletion = std::function<void(
-    std::optional<SessionDescription> description, MaybeError error)>;
+using SessionDescriptionCompletion =
+    std::function<void(std::optional<SessionDescription> description, MaybeError error)>;
 using Completion = std::function<void(MaybeError error)>;
 using StatsCompletion = std::function<void(const StatsReport &report)>;
 
 class PeerConnection {
-public:
+ public:
   virtual ~PeerConnection() = default;
-  virtual void add_transceiver(MediaType type,
-                               TransceiverDirection direction) = 0;
-  virtual void create_offer(const OfferOptions &options,
-                            SessionDescriptionCompletion completion) = 0;
-  virtual void set_local_description(const SessionDescription &description,
-                                     Completion completion) = 0;
-  virtual void set_remote_description(const SessionDescription &description,
-                                      Completion completion) = 0;
-  virtual void add_ice_candidate(const IceCandidate &candidate,
-                                 Completion completion) = 0;
+  virtual void add_transceiver(MediaType type, TransceiverDirection direction) = 0;
+  virtual void create_offer(const OfferOptions &options, SessionDescriptionCompletion completion) = 0;
+  virtual void set_local_description(const SessionDescription &description, Completion completion) = 0;
+  virtual void set_remote_description(const SessionDescription &description, Completion completion) = 0;
+  virtual void add_ice_candidate(const IceCandidate &candidate, Completion completion) = 0;
   virtual IceConnectionState ice_connection_state() const = 0;
   virtual void get_stats(StatsCompletion completion) = 0;
   // Ends media and ICE. When it returns, no completion, observer call or
@@ -95,14 +74,13 @@ public:
 };
 
 class PeerConnectionFactory {
-public:
+ public:
   virtual ~PeerConnectionFactory() = default;
   // The observer is held weakly. Null when the stack cannot make a connection.
-  virtual std::shared_ptr<PeerConnection>
-  create_peer_connection(const Configuration &configuration,
-                         std::weak_ptr<PeerConnectionObserver> observer) = 0;
+  virtual std::shared_ptr<PeerConnection> create_peer_connection(const Configuration &configuration,
+                                                                 std::weak_ptr<PeerConnectionObserver> observer) = 0;
 };
 
-} // namespace plumo::sdk
+}  // namespace plumo::sdk
 
-#endif // PLUMO_RECEIVER_SDK_PEER_CONNECTION_H
+#endif  // PLUMO_RECEIVER_SDK_PEER_CONNECTION_H

@@ -17,8 +17,8 @@ struct SessionDescription {
 };
 
 struct IceCandidate {
-  std::string sdp;                // "candidate:..." line without "a="
-  std::optional<std::string> mid; // absent when the candidate names none
+  std::string sdp;                 // "candidate:..." line without "a="
+  std::optional<std::string> mid;  // absent when the candidate names none
   int32_t mline_index = 0;
 };
 
@@ -32,6 +32,6 @@ struct Error {
 // Completion result of a step that yields nothing on success.
 using MaybeError = std::optional<Error>;
 
-} // namespace plumo::sdk
+}  // namespace plumo::sdk
 
-#endif // PLUMO_RECEIVER_SDK_SESSION_DESCRIPTION_H
+#endif  // PLUMO_RECEIVER_SDK_SESSION_DESCRIPTION_H

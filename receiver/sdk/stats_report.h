@@ -20,14 +20,12 @@ struct StatsEntry {
 
   std::optional<double> number(const std::string &name) const {
     auto it = values.find(name);
-    if (it == values.end() || !std::holds_alternative<double>(it->second))
-      return std::nullopt;
+    if (it == values.end() || !std::holds_alternative<double>(it->second)) return std::nullopt;
     return std::get<double>(it->second);
   }
   std::optional<std::string> text(const std::string &name) const {
     auto it = values.find(name);
-    if (it == values.end() || !std::holds_alternative<std::string>(it->second))
-      return std::nullopt;
+    if (it == values.end() || !std::holds_alternative<std::string>(it->second)) return std::nullopt;
     return std::get<std::string>(it->second);
   }
 };
@@ -35,6 +33,6 @@ struct StatsEntry {
 // Entries in the stack's report order.
 using StatsReport = std::vector<StatsEntry>;
 
-} // namespace plumo::sdk
+}  // namespace plumo::sdk
 
-#endif // PLUMO_RECEIVER_SDK_STATS_REPORT_H
+#endif  // PLUMO_RECEIVER_SDK_STATS_REPORT_H

@@ -11,7 +11,7 @@ namespace plumo::sdk {
 // Read access to one picture in I420. The planes stay valid while the object
 // lives.
 class I420Buffer {
-public:
+ public:
   virtual ~I420Buffer() = default;
   virtual int width() const = 0;
   virtual int height() const = 0;
@@ -24,7 +24,7 @@ public:
 };
 
 class VideoFrame {
-public:
+ public:
   virtual ~VideoFrame() = default;
   virtual int width() const = 0;
   virtual int height() const = 0;
@@ -34,12 +34,12 @@ public:
 
 // Receives a track's frames. Called on the stack's streaming thread.
 class VideoRenderer {
-public:
+ public:
   virtual ~VideoRenderer() = default;
   virtual void set_size(int width, int height) = 0;
   virtual void render_frame(const VideoFrame &frame) = 0;
 };
 
-} // namespace plumo::sdk
+}  // namespace plumo::sdk
 
-#endif // PLUMO_RECEIVER_SDK_VIDEO_FRAME_H
+#endif  // PLUMO_RECEIVER_SDK_VIDEO_FRAME_H

@@ -12,7 +12,7 @@
 namespace plumo::testing {
 
 class LogCapture {
-public:
+ public:
   LogCapture() {
     set_log_sink([this](const std::string &line) {
       std::lock_guard lock(mutex_);
@@ -33,8 +33,7 @@ public:
     std::lock_guard lock(mutex_);
     std::vector<std::string> matching;
     for (const auto &line : lines_) {
-      if (line.rfind(prefix, 0) == 0)
-        matching.push_back(line);
+      if (line.rfind(prefix, 0) == 0) matching.push_back(line);
     }
     return matching;
   }
@@ -43,11 +42,11 @@ public:
     lines_.clear();
   }
 
-private:
+ private:
   mutable std::mutex mutex_;
   std::vector<std::string> lines_;
 };
 
-} // namespace plumo::testing
+}  // namespace plumo::testing
 
-#endif // PLUMO_TESTS_RECEIVER_LOG_CAPTURE_H
+#endif  // PLUMO_TESTS_RECEIVER_LOG_CAPTURE_H

@@ -15,13 +15,11 @@ namespace plumo::testing {
 enum class SentVideoCodec { kH264, kVp8 };
 
 class LoopbackSender {
-public:
+ public:
   using AnswerHandler = std::function<void(const std::string &sdp)>;
-  using CandidateHandler =
-      std::function<void(int mline_index, const std::string &candidate)>;
+  using CandidateHandler = std::function<void(int mline_index, const std::string &candidate)>;
 
-  LoopbackSender(SentVideoCodec codec, AnswerHandler on_answer,
-                 CandidateHandler on_candidate);
+  LoopbackSender(SentVideoCodec codec, AnswerHandler on_answer, CandidateHandler on_candidate);
   ~LoopbackSender();
   LoopbackSender(const LoopbackSender &) = delete;
   LoopbackSender &operator=(const LoopbackSender &) = delete;
@@ -30,13 +28,13 @@ public:
   void answer_offer(const std::string &offer_sdp);
   void add_candidate(int mline_index, const std::string &candidate);
 
-private:
+ private:
   GstElement *pipeline_ = nullptr;
   GstElement *webrtcbin_ = nullptr;
   AnswerHandler on_answer_;
   CandidateHandler on_candidate_;
 };
 
-} // namespace plumo::testing
+}  // namespace plumo::testing
 
-#endif // PLUMO_TESTS_RECEIVER_LOOPBACK_SENDER_H
+#endif  // PLUMO_TESTS_RECEIVER_LOOPBACK_SENDER_H

@@ -13,7 +13,7 @@
 namespace plumo::testing {
 
 class ManualMainQueue final : public MainQueue {
-public:
+ public:
   struct Timer {
     std::chrono::milliseconds interval;
     std::function<void()> tick;
@@ -25,9 +25,8 @@ public:
     posted_.push_back(std::move(work));
   }
 
-  std::unique_ptr<RepeatingTimer>
-  start_repeating(std::chrono::milliseconds interval,
-                  std::function<void()> tick) override {
+  std::unique_ptr<RepeatingTimer> start_repeating(std::chrono::milliseconds interval,
+                                                  std::function<void()> tick) override {
     auto timer = std::make_shared<Timer>(Timer{interval, std::move(tick)});
     std::lock_guard lock(mutex_);
     timers_.push_back(timer);
@@ -42,10 +41,8 @@ public:
         std::lock_guard lock(mutex_);
         work.swap(posted_);
       }
-      if (work.empty())
-        return;
-      for (auto &item : work)
-        item();
+      if (work.empty()) return;
+      for (auto &item : work) item();
     }
   }
 
@@ -55,22 +52,19 @@ public:
   }
 
   // Called when a timer handle is destroyed, for order checks.
-  void set_on_timer_stopped(std::function<void()> callback) {
-    on_timer_stopped_ = std::move(callback);
-  }
+  void set_on_timer_stopped(std::function<void()> callback) { on_timer_stopped_ = std::move(callback); }
 
-private:
+ private:
   class Handle final : public RepeatingTimer {
-  public:
+   public:
     Handle(std::shared_ptr<Timer> timer, std::function<void()> on_stop)
         : timer_(std::move(timer)), on_stop_(std::move(on_stop)) {}
     ~Handle() override {
       timer_->stopped = true;
-      if (on_stop_)
-        on_stop_();
+      if (on_stop_) on_stop_();
     }
 
-  private:
+   private:
     std::shared_ptr<Timer> timer_;
     std::function<void()> on_stop_;
   };
@@ -81,6 +75,6 @@ private:
   std::function<void()> on_timer_stopped_;
 };
 
-} // namespace plumo::testing
+}  // namespace plumo::testing
 
-#endif // PLUMO_TESTS_RECEIVER_MANUAL_MAIN_QUEUE_H
+#endif  // PLUMO_TESTS_RECEIVER_MANUAL_MAIN_QUEUE_H

@@ -11,6 +11,6 @@ namespace plumo::gst {
 // Returns a full reference; the caller adds it to a bin and drops its own.
 GstElement *make_audio_output();
 
-} // namespace plumo::gst
+}  // namespace plumo::gst
 
-#endif // PLUMO_RECEIVER_SDK_GST_AUDIO_OUTPUT_H
+#endif  // PLUMO_RECEIVER_SDK_GST_AUDIO_OUTPUT_H

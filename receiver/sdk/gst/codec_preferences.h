@@ -15,6 +15,6 @@ GstCaps *video_codec_preferences();
 // Opus (111).
 GstCaps *audio_codec_preferences();
 
-} // namespace plumo::gst
+}  // namespace plumo::gst
 
-#endif // PLUMO_RECEIVER_SDK_GST_CODEC_PREFERENCES_H
+#endif  // PLUMO_RECEIVER_SDK_GST_CODEC_PREFERENCES_H

@@ -11,13 +11,13 @@ namespace plumo::gst {
 
 struct GObjectUnref {
   void operator()(gpointer object) const {
-    if (object)
-      g_object_unref(object);
+    if (object) g_object_unref(object);
   }
 };
 
-template <typename T> using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
+template <typename T>
+using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 
-} // namespace plumo::gst
+}  // namespace plumo::gst
 
-#endif // PLUMO_RECEIVER_SDK_GST_GOBJECT_PTR_H
+#endif  // PLUMO_RECEIVER_SDK_GST_GOBJECT_PTR_H

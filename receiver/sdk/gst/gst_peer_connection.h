@@ -25,35 +25,26 @@
 namespace plumo::gst {
 
 class GstPeerConnection final : public sdk::PeerConnection {
-public:
+ public:
   // Null when the pipeline cannot be built or started.
-  static std::shared_ptr<GstPeerConnection>
-  create(const sdk::Configuration &configuration,
-         std::weak_ptr<sdk::PeerConnectionObserver> observer);
+  static std::shared_ptr<GstPeerConnection> create(const sdk::Configuration &configuration,
+                                                   std::weak_ptr<sdk::PeerConnectionObserver> observer);
   ~GstPeerConnection() override;
 
-  void add_transceiver(sdk::MediaType type,
-                       sdk::TransceiverDirection direction) override;
-  void create_offer(const sdk::OfferOptions &options,
-                    sdk::SessionDescriptionCompletion completion) override;
-  void set_local_description(const sdk::SessionDescription &description,
-                             sdk::Completion completion) override;
-  void set_remote_description(const sdk::SessionDescription &description,
-                              sdk::Completion completion) override;
-  void add_ice_candidate(const sdk::IceCandidate &candidate,
-                         sdk::Completion completion) override;
+  void add_transceiver(sdk::MediaType type, sdk::TransceiverDirection direction) override;
+  void create_offer(const sdk::OfferOptions &options, sdk::SessionDescriptionCompletion completion) override;
+  void set_local_description(const sdk::SessionDescription &description, sdk::Completion completion) override;
+  void set_remote_description(const sdk::SessionDescription &description, sdk::Completion completion) override;
+  void add_ice_candidate(const sdk::IceCandidate &candidate, sdk::Completion completion) override;
   sdk::IceConnectionState ice_connection_state() const override;
   void get_stats(sdk::StatsCompletion completion) override;
   void close() override;
 
-private:
-  GstPeerConnection(std::weak_ptr<sdk::PeerConnectionObserver> observer,
-                    JitterBufferLatency latency);
+ private:
+  GstPeerConnection(std::weak_ptr<sdk::PeerConnectionObserver> observer, JitterBufferLatency latency);
   bool start(const sdk::Configuration &configuration);
   void keep_rtpbin();
-  void set_description(const char *action,
-                       const sdk::SessionDescription &description,
-                       sdk::Completion completion);
+  void set_description(const char *action, const sdk::SessionDescription &description, sdk::Completion completion);
   bool has_transceiver(sdk::MediaType type) const;
   std::vector<SenderReport> sender_reports() const;
   std::optional<std::string> mid_of(guint mline_index) const;
@@ -62,29 +53,24 @@ private:
   // Signal handlers and probes, all on GStreamer threads; `self` is this.
   static void on_pad_added(GstElement *webrtcbin, GstPad *pad, gpointer self);
   static void on_pad_removed(GstElement *webrtcbin, GstPad *pad, gpointer self);
-  static void on_ice_candidate(GstElement *webrtcbin, guint mline_index,
-                               gchar *candidate, gpointer self);
+  static void on_ice_candidate(GstElement *webrtcbin, guint mline_index, gchar *candidate, gpointer self);
   static void on_negotiation_needed(GstElement *webrtcbin, gpointer self);
-  static void on_state_notify(GObject *webrtcbin, GParamSpec *property,
-                              gpointer self);
-  static void on_element_added(GstBin *pipeline, GstBin *bin,
-                               GstElement *element, gpointer self);
-  static GstBusSyncReply on_bus_message(GstBus *bus, GstMessage *message,
-                                        gpointer self);
+  static void on_state_notify(GObject *webrtcbin, GParamSpec *property, gpointer self);
+  static void on_element_added(GstBin *pipeline, GstBin *bin, GstElement *element, gpointer self);
+  static GstBusSyncReply on_bus_message(GstBus *bus, GstMessage *message, gpointer self);
 
   const std::weak_ptr<sdk::PeerConnectionObserver> observer_;
   JitterBufferProbes probes_;
   GObjectPtr<GstElement> pipeline_;
-  GstElement *webrtcbin_ = nullptr; // owned by the pipeline
+  GstElement *webrtcbin_ = nullptr;  // owned by the pipeline
 
   mutable std::mutex mutex_;
-  bool closed_ = false;           // guarded by mutex_
-  GObjectPtr<GstElement> rtpbin_; // guarded by mutex_
-  std::map<GstPad *, std::shared_ptr<sdk::RtpReceiver>>
-      receivers_;                                 // guarded by mutex_
-  std::vector<sdk::MediaType> transceiver_types_; // guarded by mutex_
+  bool closed_ = false;                                              // guarded by mutex_
+  GObjectPtr<GstElement> rtpbin_;                                    // guarded by mutex_
+  std::map<GstPad *, std::shared_ptr<sdk::RtpReceiver>> receivers_;  // guarded by mutex_
+  std::vector<sdk::MediaType> transceiver_types_;                    // guarded by mutex_
 };
 
-} // namespace plumo::gst
+}  // namespace plumo::gst
 
-#endif // PLUMO_RECEIVER_SDK_GST_GST_PEER_CONNECTION_H
+#endif  // PLUMO_RECEIVER_SDK_GST_GST_PEER_CONNECTION_H

@@ -11,11 +11,9 @@ GstPeerConnectionFactory::GstPeerConnectionFactory() {
   gst_init(nullptr, nullptr);
 }
 
-std::shared_ptr<sdk::PeerConnection>
-GstPeerConnectionFactory::create_peer_connection(
-    const sdk::Configuration &configuration,
-    std::weak_ptr<sdk::PeerConnectionObserver> observer) {
+std::shared_ptr<sdk::PeerConnection> GstPeerConnectionFactory::create_peer_connection(
+    const sdk::Configuration &configuration, std::weak_ptr<sdk::PeerConnectionObserver> observer) {
   return GstPeerConnection::create(configuration, std::move(observer));
 }
 
-} // namespace plumo::gst
+}  // namespace plumo::gst

@@ -9,13 +9,12 @@
 namespace plumo::gst {
 
 class GstPeerConnectionFactory final : public sdk::PeerConnectionFactory {
-public:
+ public:
   GstPeerConnectionFactory();
   std::shared_ptr<sdk::PeerConnection> create_peer_connection(
-      const sdk::Configuration &configuration,
-      std::weak_ptr<sdk::PeerConnectionObserver> observer) override;
+      const sdk::Configuration &configuration, std::weak_ptr<sdk::PeerConnectionObserver> observer) override;
 };
 
-} // namespace plumo::gst
+}  // namespace plumo::gst
 
-#endif // PLUMO_RECEIVER_SDK_GST_GST_PEER_CONNECTION_FACTORY_H
+#endif  // PLUMO_RECEIVER_SDK_GST_GST_PEER_CONNECTION_FACTORY_H

@@ -13,28 +13,24 @@
 namespace plumo::gst {
 
 class RemoteAudioTrack final : public sdk::MediaStreamTrack {
-public:
-  explicit RemoteAudioTrack(std::string track_id)
-      : track_id_(std::move(track_id)) {}
+ public:
+  explicit RemoteAudioTrack(std::string track_id) : track_id_(std::move(track_id)) {}
   std::string kind() const override { return sdk::kAudioKind; }
   std::string track_id() const override { return track_id_; }
 
-private:
+ private:
   const std::string track_id_;
 };
 
 class GstRtpReceiver final : public sdk::RtpReceiver {
-public:
-  explicit GstRtpReceiver(std::shared_ptr<sdk::MediaStreamTrack> track)
-      : track_(std::move(track)) {}
-  std::shared_ptr<sdk::MediaStreamTrack> track() const override {
-    return track_;
-  }
+ public:
+  explicit GstRtpReceiver(std::shared_ptr<sdk::MediaStreamTrack> track) : track_(std::move(track)) {}
+  std::shared_ptr<sdk::MediaStreamTrack> track() const override { return track_; }
 
-private:
+ private:
   const std::shared_ptr<sdk::MediaStreamTrack> track_;
 };
 
-} // namespace plumo::gst
+}  // namespace plumo::gst
 
-#endif // PLUMO_RECEIVER_SDK_GST_GST_RTP_RECEIVER_H
+#endif  // PLUMO_RECEIVER_SDK_GST_GST_RTP_RECEIVER_H

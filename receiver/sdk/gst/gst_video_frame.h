@@ -14,7 +14,7 @@
 namespace plumo::gst {
 
 class GstVideoFrame final : public sdk::VideoFrame {
-public:
+ public:
   // Takes a reference to the sample; width and height come from its caps.
   GstVideoFrame(GstSample *sample, const GstVideoInfo &info);
   ~GstVideoFrame() override;
@@ -23,11 +23,11 @@ public:
   int height() const override { return GST_VIDEO_INFO_HEIGHT(&info_); }
   std::shared_ptr<const sdk::I420Buffer> to_i420() const override;
 
-private:
+ private:
   GstSample *sample_;
   GstVideoInfo info_;
 };
 
-} // namespace plumo::gst
+}  // namespace plumo::gst
 
-#endif // PLUMO_RECEIVER_SDK_GST_GST_VIDEO_FRAME_H
+#endif  // PLUMO_RECEIVER_SDK_GST_GST_VIDEO_FRAME_H

@@ -17,11 +17,9 @@
 
 namespace plumo::gst {
 
-class GstVideoTrack : public sdk::VideoTrack,
-                      public std::enable_shared_from_this<GstVideoTrack> {
-public:
-  explicit GstVideoTrack(std::string track_id)
-      : track_id_(std::move(track_id)) {}
+class GstVideoTrack : public sdk::VideoTrack, public std::enable_shared_from_this<GstVideoTrack> {
+ public:
+  explicit GstVideoTrack(std::string track_id) : track_id_(std::move(track_id)) {}
 
   std::string kind() const override { return sdk::kVideoKind; }
   std::string track_id() const override { return track_id_; }
@@ -32,18 +30,16 @@ public:
   // alive for as long as it may call back.
   void connect(GstAppSink *sink);
 
-private:
+ private:
   void deliver(GstSample *sample);
 
   const std::string track_id_;
   std::mutex mutex_;
   // Both guarded by mutex_.
-  std::vector<
-      std::pair<const sdk::VideoRenderer *, std::weak_ptr<sdk::VideoRenderer>>>
-      renderers_;
+  std::vector<std::pair<const sdk::VideoRenderer *, std::weak_ptr<sdk::VideoRenderer>>> renderers_;
   std::pair<int, int> last_size_{0, 0};
 };
 
-} // namespace plumo::gst
+}  // namespace plumo::gst
 
-#endif // PLUMO_RECEIVER_SDK_GST_GST_VIDEO_TRACK_H
+#endif  // PLUMO_RECEIVER_SDK_GST_GST_VIDEO_TRACK_H

@@ -15,6 +15,6 @@ bool ice_loopback_requested();
 // included. Call before the first description is set.
 void gather_on_loopback_too(GstElement *webrtcbin);
 
-} // namespace plumo::gst
+}  // namespace plumo::gst
 
-#endif // PLUMO_RECEIVER_SDK_GST_ICE_LOOPBACK_H
+#endif  // PLUMO_RECEIVER_SDK_GST_ICE_LOOPBACK_H

@@ -22,6 +22,6 @@ struct IceServerUris {
 
 IceServerUris ice_server_uris(const std::vector<sdk::IceServer> &servers);
 
-} // namespace plumo::gst
+}  // namespace plumo::gst
 
-#endif // PLUMO_RECEIVER_SDK_GST_ICE_SERVER_URIS_H
+#endif  // PLUMO_RECEIVER_SDK_GST_ICE_SERVER_URIS_H

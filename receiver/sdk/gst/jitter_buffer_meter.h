@@ -18,37 +18,34 @@
 namespace plumo::gst {
 
 struct JitterBufferFigures {
-  std::string kind;   // "audio" or "video", from the buffer's caps
-  int clock_rate = 0; // RTP clock rate, from the buffer's caps
+  std::string kind;    // "audio" or "video", from the buffer's caps
+  int clock_rate = 0;  // RTP clock rate, from the buffer's caps
   uint32_t ssrc = 0;
-  double total_delay_seconds = 0; // cumulative
-  uint64_t emitted_count = 0;     // frames (video) or samples (audio)
+  double total_delay_seconds = 0;  // cumulative
+  uint64_t emitted_count = 0;      // frames (video) or samples (audio)
   // The last unit that left the buffer: its RTP timestamp and when it left.
-  std::optional<std::pair<uint32_t, int64_t>>
-      last_emitted; // (rtp timestamp, time in ns)
+  std::optional<std::pair<uint32_t, int64_t>> last_emitted;  // (rtp timestamp, time in ns)
 };
 
 class JitterBufferMeter {
-public:
+ public:
   void set_media(std::string kind, int clock_rate);
   // A packet entered the buffer at `now_ns` (monotonic clock).
   void on_packet_in(uint32_t ssrc, uint32_t rtp_timestamp, int64_t now_ns);
   // A packet left the buffer. `completes_unit` is true for the last packet of
   // a unit; `weight` is how many frames or samples that unit counts for.
-  void on_packet_out(uint32_t ssrc, uint32_t rtp_timestamp, bool completes_unit,
-                     uint64_t weight, int64_t now_ns);
+  void on_packet_out(uint32_t ssrc, uint32_t rtp_timestamp, bool completes_unit, uint64_t weight, int64_t now_ns);
 
   JitterBufferFigures figures() const;
 
-private:
+ private:
   static constexpr size_t kMaxPendingUnits = 256;
 
   mutable std::mutex mutex_;
-  JitterBufferFigures figures_; // guarded by mutex_
-  std::deque<std::pair<uint32_t, int64_t>>
-      pending_; // (rtp timestamp, first arrival), guarded by mutex_
+  JitterBufferFigures figures_;                       // guarded by mutex_
+  std::deque<std::pair<uint32_t, int64_t>> pending_;  // (rtp timestamp, first arrival), guarded by mutex_
 };
 
-} // namespace plumo::gst
+}  // namespace plumo::gst
 
-#endif // PLUMO_RECEIVER_SDK_GST_JITTER_BUFFER_METER_H
+#endif  // PLUMO_RECEIVER_SDK_GST_JITTER_BUFFER_METER_H

@@ -24,28 +24,25 @@ struct JitterBufferLatency {
 };
 
 class JitterBufferProbes {
-public:
-  explicit JitterBufferProbes(JitterBufferLatency latency)
-      : latency_(latency) {}
+ public:
+  explicit JitterBufferProbes(JitterBufferLatency latency) : latency_(latency) {}
 
   // Called on the thread that adds the element (streaming or webrtcbin's).
   void instrument(GstElement *jitter_buffer);
 
   std::vector<JitterBufferFigures> figures() const;
 
-private:
+ private:
   struct Probe;
-  static GstPadProbeReturn on_input(GstPad *pad, GstPadProbeInfo *info,
-                                    gpointer probe);
-  static GstPadProbeReturn on_output(GstPad *pad, GstPadProbeInfo *info,
-                                     gpointer probe);
+  static GstPadProbeReturn on_input(GstPad *pad, GstPadProbeInfo *info, gpointer probe);
+  static GstPadProbeReturn on_output(GstPad *pad, GstPadProbeInfo *info, gpointer probe);
   static void learn_media(Probe &probe, guint payload_type);
 
   const JitterBufferLatency latency_;
   mutable std::mutex mutex_;
-  std::vector<std::shared_ptr<JitterBufferMeter>> meters_; // guarded by mutex_
+  std::vector<std::shared_ptr<JitterBufferMeter>> meters_;  // guarded by mutex_
 };
 
-} // namespace plumo::gst
+}  // namespace plumo::gst
 
-#endif // PLUMO_RECEIVER_SDK_GST_JITTER_BUFFER_PROBES_H
+#endif  // PLUMO_RECEIVER_SDK_GST_JITTER_BUFFER_PROBES_H

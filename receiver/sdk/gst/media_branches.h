@@ -18,14 +18,12 @@
 namespace plumo::gst {
 
 // Null when the encoding has no decoder here.
-std::shared_ptr<GstVideoTrack> link_video_branch(GstBin *bin, GstPad *source,
-                                                 const std::string &encoding,
+std::shared_ptr<GstVideoTrack> link_video_branch(GstBin *bin, GstPad *source, const std::string &encoding,
                                                  const std::string &track_id);
-bool link_audio_branch(GstBin *bin, GstPad *source,
-                       const std::string &encoding);
+bool link_audio_branch(GstBin *bin, GstPad *source, const std::string &encoding);
 // Consumes a stream nobody can decode, so that it does not stall the others.
 void link_discard_branch(GstBin *bin, GstPad *source);
 
-} // namespace plumo::gst
+}  // namespace plumo::gst
 
-#endif // PLUMO_RECEIVER_SDK_GST_MEDIA_BRANCHES_H
+#endif  // PLUMO_RECEIVER_SDK_GST_MEDIA_BRANCHES_H

@@ -12,6 +12,6 @@ namespace plumo::gst {
 // 0 when the packet is empty or malformed.
 int opus_packet_samples(const uint8_t *payload, size_t size);
 
-} // namespace plumo::gst
+}  // namespace plumo::gst
 
-#endif // PLUMO_RECEIVER_SDK_GST_OPUS_PACKET_DURATION_H
+#endif  // PLUMO_RECEIVER_SDK_GST_OPUS_PACKET_DURATION_H

@@ -16,11 +16,9 @@ GstPromise *promise_with_handler(PromiseHandler handler) {
           gst_structure_get(reply, "error", G_TYPE_ERROR, &error, nullptr);
         }
         handle(reply, error);
-        if (error != nullptr)
-          g_error_free(error);
+        if (error != nullptr) g_error_free(error);
       },
-      new PromiseHandler(std::move(handler)),
-      [](gpointer data) { delete static_cast<PromiseHandler *>(data); });
+      new PromiseHandler(std::move(handler)), [](gpointer data) { delete static_cast<PromiseHandler *>(data); });
 }
 
-} // namespace plumo::gst
+}  // namespace plumo::gst

@@ -11,11 +11,10 @@
 
 namespace plumo::gst {
 
-using PromiseHandler =
-    std::function<void(const GstStructure *reply, const GError *error)>;
+using PromiseHandler = std::function<void(const GstStructure *reply, const GError *error)>;
 
 GstPromise *promise_with_handler(PromiseHandler handler);
 
-} // namespace plumo::gst
+}  // namespace plumo::gst
 
-#endif // PLUMO_RECEIVER_SDK_GST_PROMISE_REPLY_H
+#endif  // PLUMO_RECEIVER_SDK_GST_PROMISE_REPLY_H

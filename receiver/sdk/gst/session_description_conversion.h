@@ -12,11 +12,9 @@
 namespace plumo::gst {
 
 // Null when the SDP text does not parse.
-GstWebRTCSessionDescription *
-to_gst_description(const sdk::SessionDescription &description);
-std::optional<sdk::SessionDescription>
-from_gst_description(const GstWebRTCSessionDescription *description);
+GstWebRTCSessionDescription *to_gst_description(const sdk::SessionDescription &description);
+std::optional<sdk::SessionDescription> from_gst_description(const GstWebRTCSessionDescription *description);
 
-} // namespace plumo::gst
+}  // namespace plumo::gst
 
-#endif // PLUMO_RECEIVER_SDK_GST_SESSION_DESCRIPTION_CONVERSION_H
+#endif  // PLUMO_RECEIVER_SDK_GST_SESSION_DESCRIPTION_CONVERSION_H

@@ -33,11 +33,9 @@ std::string w3c_name(const std::string &gst_name);
 
 sdk::StatsReport stats_from_reply(const GstStructure *reply);
 
-void add_receive_measurements(
-    sdk::StatsReport &report,
-    const std::vector<JitterBufferFigures> &jitter_buffers,
-    const std::vector<SenderReport> &sender_reports, int64_t now_ns);
+void add_receive_measurements(sdk::StatsReport &report, const std::vector<JitterBufferFigures> &jitter_buffers,
+                              const std::vector<SenderReport> &sender_reports, int64_t now_ns);
 
-} // namespace plumo::gst
+}  // namespace plumo::gst
 
-#endif // PLUMO_RECEIVER_SDK_GST_STATS_CONVERSION_H
+#endif  // PLUMO_RECEIVER_SDK_GST_STATS_CONVERSION_H
