@@ -2,6 +2,8 @@
 // TLS: the pairing screen after the splash with a QR code that scans, the
 // already-in-use overlay in a second tab, and the hand-over to the stream
 // screen once the announced phone is present.
+import { execFileSync } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import type { Browser, BrowserContext, Page } from "playwright-core";
@@ -105,17 +107,18 @@ describe("home screen in Chromium", () => {
       expect(await page.getByText(text).isVisible()).toBe(true);
     }
 
-    const issued = await sim.control.requests({ path: "/v2/pair/qr/issue" });
-    expect(issued.length).toBeGreaterThan(0);
-    await page.waitForFunction(() => {
-      const svg = document.querySelector('[data-testid="pairing-qr-tile"] svg');
-      return svg !== null && !svg.outerHTML.includes("download");
-    });
-    const symbol = await page
-      .getByTestId("pairing-qr-tile")
-      .locator("svg")
-      .evaluate((svg) => svg.outerHTML);
-    expect(decodeQrSvg(symbol)).toMatch(new RegExp(`^https://${sim.host.replace(/\./g, "\\.")}/pair/[\\w-]+$`));
+    const symbolOnScreen = () =>
+      page
+        .getByTestId("pairing-qr-tile")
+        .locator("svg")
+        .evaluate((svg) => svg.outerHTML);
+    const grantPattern = new RegExp(`^https://${sim.host.replace(/\./g, "\\.")}/pair/[\\w-]+$`);
+    await expect.poll(async () => decodeQrSvg(await symbolOnScreen()), { timeout: 10_000 }).toMatch(grantPattern);
+    const grantAddress = decodeQrSvg(await symbolOnScreen());
+    // What a phone's camera sees: the tile as drawn, its padding the only quiet zone.
+    const tileShot = join(SCREENSHOTS, "home-qr-tile.png");
+    await page.getByTestId("pairing-qr-tile").screenshot({ path: tileShot });
+    expect(execFileSync("zbarimg", ["-q", "--raw", tileShot], { encoding: "utf8" }).trim()).toBe(grantAddress);
   });
 
   it("a second tab of the same screen is refused the lock and shows the already-in-use overlay", async () => {
