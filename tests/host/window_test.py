@@ -11,6 +11,7 @@ import http.server
 import json
 import os
 import queue
+import ssl
 import subprocess
 import sys
 import tempfile
@@ -25,12 +26,19 @@ ACCENT_GREEN = (0x00, 0xCE, 0x93)
 
 
 class PageServer:
-    """Serves tests/host/pages on a free loopback port."""
+    """Serves tests/host/pages on a free loopback port, over TLS when given a
+    certificate and its key."""
 
-    def __init__(self):
+    def __init__(self, certificate=None):
         handler = functools.partial(QuietHandler, directory=PAGES)
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        self.origin = "http://127.0.0.1:%d" % self.server.server_address[1]
+        scheme = "http"
+        if certificate:
+            context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            context.load_cert_chain(*certificate)
+            self.server.socket = context.wrap_socket(self.server.socket, server_side=True)
+            scheme = "https"
+        self.origin = "%s://127.0.0.1:%d" % (scheme, self.server.server_address[1])
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
 
     def close(self):
@@ -222,10 +230,24 @@ class PlumoTvWindowTest(unittest.TestCase):
             self.assertEqual(report["storedBefore"], expected_before)
             process.stop()
 
+    def test_a_trusted_certificate_lets_the_page_load_over_tls(self):
+        certificate, key = os.path.join(self.root, "cert.pem"), os.path.join(self.root, "key.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-keyout", key,
+                        "-out", certificate, "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"],
+                       check=True, capture_output=True)
+        pages = PageServer((certificate, key))
+        self.addCleanup(pages.close)
+        process = self.start("--dev-windowed", "--dev-trust-certificate=127.0.0.1=" + certificate,
+                             "--dev-url=%s/bridge_page.html" % pages.origin)
+        report = json.loads(process.wait_for_line("[webview:result] "))
+        self.assertEqual(report["available"], {"resolved": True})
+
     def test_exit_statuses(self):
         cases = [
             (["--version"], {}, 0, "0.1.0\n"),
             (["--no-such-option"], {}, 2, "plumo-tv: unknown option '--no-such-option'"),
+            (["--dev-windowed", "--dev-trust-certificate=127.0.0.1=/nonexistent.pem"], {}, 101,
+             "running the application failed: cannot read certificate /nonexistent.pem"),
             ([], {"DISPLAY": "", "WAYLAND_DISPLAY": ""}, 101,
              "running the application failed: cannot open the display"),
         ]

@@ -32,7 +32,7 @@ void answer_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
 
 CommandResult handle_page_message(WebKitWebView* web_view, JSCValue* message, const WebViewHostConfig& config) {
   const char* page_uri = webkit_web_view_get_uri(web_view);
-  if (!page_uri || origin_of(page_uri) != config.trusted_origin) {
+  if (!page_uri || config.trusted_origin.empty() || origin_of(page_uri) != config.trusted_origin) {
     return CommandResult::failure(std::string(kRefusedOriginError));
   }
   if (!jsc_value_is_string(message)) return CommandResult::failure(std::string(kMalformedRequestError));
