@@ -11,6 +11,7 @@ import http.server
 import json
 import os
 import queue
+import signal
 import ssl
 import subprocess
 import sys
@@ -127,6 +128,33 @@ class PlumoTv:
                 self.process.wait()
 
 
+def descendants(pid):
+    """Process ids of every process below `pid`."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/stat" % entry) as stat:
+                    parent = int(stat.read().rsplit(")", 1)[1].split()[1])
+            except OSError:
+                continue
+            children.setdefault(parent, []).append(int(entry))
+    found, pending = [], [pid]
+    while pending:
+        for child in children.get(pending.pop(), []):
+            found.append(child)
+            pending.append(child)
+    return found
+
+
+def program_of(pid):
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as cmdline:
+            return cmdline.read().split(b"\0")[0].decode()
+    except OSError:
+        return ""
+
+
 def screenshot():
     """The X screen as (width, height, RGB bytes)."""
     ppm = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], check=True,
@@ -229,6 +257,19 @@ class PlumoTvWindowTest(unittest.TestCase):
             report = json.loads(process.wait_for_line("[webview:result] "))
             self.assertEqual(report["storedBefore"], expected_before)
             process.stop()
+
+    def test_the_page_comes_back_after_its_web_process_crashes(self):
+        pages = PageServer()
+        self.addCleanup(pages.close)
+        process = self.start("--dev-windowed", "--dev-url=%s/bridge_page.html" % pages.origin)
+        process.wait_for_line("[webview:result] ")
+        web_processes = [pid for pid in descendants(process.process.pid)
+                         if program_of(pid).endswith("/WebKitWebProcess")]
+        self.assertTrue(web_processes)
+        for pid in web_processes:
+            os.kill(pid, signal.SIGKILL)
+        process.wait_for_line("plumo-tv: the page's web process crashed; loading the page again")
+        process.wait_for_line("[webview:result] ")
 
     def test_a_trusted_certificate_lets_the_page_load_over_tls(self):
         certificate, key = os.path.join(self.root, "cert.pem"), os.path.join(self.root, "key.pem")

@@ -60,6 +60,15 @@ gboolean on_page_message(WebKitUserContentManager*, JSCValue* message, WebKitScr
   return TRUE;
 }
 
+// A screen runs unattended for weeks: when the page's web process dies, the
+// page is loaded again instead of leaving the screen blank.
+void reload_after_web_process_ended(WebKitWebView* web_view, WebKitWebProcessTerminationReason reason, gpointer) {
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit" : "crashed";
+  g_printerr("plumo-tv: the page's web process %s; loading the page again\n", why);
+  webkit_web_view_reload(web_view);
+}
+
 void add_top_frame_script(WebKitUserContentManager* manager, const std::string& source) {
   WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -104,6 +113,8 @@ GtkWidget* create_page_web_view(const WebViewHostConfig& config, WebKitNetworkSe
   g_signal_connect_data(
       content.get(), signal.c_str(), G_CALLBACK(on_page_message), new PageChannel{WEBKIT_WEB_VIEW(web_view), &config},
       [](gpointer channel, GClosure*) { delete static_cast<PageChannel*>(channel); }, G_CONNECT_DEFAULT);
+
+  g_signal_connect(web_view, "web-process-terminated", G_CALLBACK(reload_after_web_process_ended), nullptr);
 
   const GdkRGBA transparent{0, 0, 0, 0};
   webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(web_view), &transparent);
