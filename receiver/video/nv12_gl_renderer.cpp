@@ -57,9 +57,16 @@ GLuint make_texture() {
   return texture;
 }
 
-void upload_plane(GLuint texture, GLint internal_format, GLenum format, int width, int height, const uint8_t *data) {
+// Reuses the texture's storage while the picture size stays the same, which
+// spares the driver a reallocation per frame.
+void upload_plane(GLuint texture, bool same_size, GLint internal_format, GLenum format, int width, int height,
+                  const uint8_t *data) {
   glBindTexture(GL_TEXTURE_2D, texture);
-  glTexImage2D(GL_TEXTURE_2D, 0, internal_format, width, height, 0, format, GL_UNSIGNED_BYTE, data);
+  if (same_size) {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, GL_UNSIGNED_BYTE, data);
+  } else {
+    glTexImage2D(GL_TEXTURE_2D, 0, internal_format, width, height, 0, format, GL_UNSIGNED_BYTE, data);
+  }
 }
 
 }  // namespace
@@ -108,9 +115,12 @@ void Nv12GlRenderer::release() {
 
 void Nv12GlRenderer::upload(const Nv12Frame &frame) {
   if (!program_) return;
+  const bool same_size = has_picture_ && frame.width == picture_width_ && frame.height == picture_height_;
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  upload_plane(luma_texture_, GL_R8, GL_RED, frame.width, frame.height, frame.luma.get());
-  upload_plane(chroma_texture_, GL_RG8, GL_RG, frame.chroma_width, frame.chroma_height, frame.chroma.get());
+  upload_plane(luma_texture_, same_size, GL_R8, GL_RED, frame.width, frame.height, frame.luma.get());
+  upload_plane(chroma_texture_, same_size, GL_RG8, GL_RG, frame.chroma_width, frame.chroma_height, frame.chroma.get());
+  picture_width_ = frame.width;
+  picture_height_ = frame.height;
   has_picture_ = true;
 }
 

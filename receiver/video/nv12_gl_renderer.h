@@ -47,6 +47,7 @@ class Nv12GlRenderer {
   GLuint luma_texture_ = 0;
   GLuint chroma_texture_ = 0;
   GLint corners_location_ = -1;
+  int picture_width_ = 0, picture_height_ = 0;
   bool has_picture_ = false;
 };
 

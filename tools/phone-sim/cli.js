@@ -1,10 +1,12 @@
 #!/usr/bin/env node
 // Command line of the phone simulator: starts the given phones against a
 // running backend simulator, prints one ready line once all are registered,
-//   phone-sim ready {"phones":[{"privateIP":...,"role":...}]}
-// then reads commands on stdin (see `help`). SIGINT/SIGTERM/quit stop it.
+//   phone-sim ready {"phones":[{"privateIP":...,"role":...}],"controlUrl":...}
+// then takes commands (see `help`) on stdin and, with --control-port, as
+// POST /command over HTTP. SIGINT/SIGTERM/quit stop it.
 import { parseArgs } from 'node:util';
 import { createInterface } from 'node:readline';
+import { serveCommands } from './command-server.js';
 import { COMMAND_HELP, runCommand } from './commands.js';
 import { startPhoneSim } from './index.js';
 import { PHONE_DEFAULTS } from './phone.js';
@@ -18,6 +20,7 @@ const USAGE = `usage: phone-sim --backend WSS_URL --cert PEM_PATH --phone IP[:RO
   --device-type TEXT   announced device type (default ${PHONE_DEFAULTS.deviceType})
   --screen-ip ID       cast only to the screen with this identifier
   --no-announce        register without being announced (tests announce through the control API)
+  --control-port N     also take commands as POST /command on 127.0.0.1:N (0 = any free port)
   --quiet              no page log lines
 ${COMMAND_HELP}`;
 
@@ -40,6 +43,7 @@ async function main() {
       'device-type': { type: 'string' },
       'screen-ip': { type: 'string' },
       'no-announce': { type: 'boolean' },
+      'control-port': { type: 'string' },
       quiet: { type: 'boolean' },
       help: { type: 'boolean' },
     },
@@ -62,7 +66,9 @@ async function main() {
     certPath: values.cert,
     onLog: values.quiet ? () => {} : (line) => console.log(line),
   });
+  let commandServer;
   const stop = async () => {
+    await commandServer?.close();
     await sim.close();
     process.exit(0);
   };
@@ -75,7 +81,10 @@ async function main() {
     await phone.waitFor((s) => s.registered !== null, { what: 'registration' });
     registered.push({ privateIP: phone.privateIP, role: phone.role ?? null });
   }
-  console.log(`phone-sim ready ${JSON.stringify({ phones: registered })}`);
+  if (values['control-port'] !== undefined) {
+    commandServer = await serveCommands(sim.phones, Number(values['control-port']), stop);
+  }
+  console.log(`phone-sim ready ${JSON.stringify({ phones: registered, controlUrl: commandServer?.url ?? null })}`);
 
   const input = createInterface({ input: process.stdin });
   input.on('line', async (line) => {
