@@ -48,7 +48,7 @@ class RoleCheckingEmitter : public EventEmitter {
 };
 
 TEST(CallbackLifetime, CallbacksRacingDestroyNeverUseAFreedContext) {
-  constexpr int kCycles = 300;
+  constexpr int kCycles = 1000;
   constexpr int kFiringThreads = 4;
   fake_receiver::reset();
   auto emitter = std::make_shared<RoleCheckingEmitter>();
