@@ -1,10 +1,17 @@
-import { defineConfig } from "vite";
+import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 
 // The output directory is given by the native build (--outDir); "dist" is the
-// default for a stand-alone build.
+// default for a stand-alone build. Unit tests run in jsdom; the browser tests
+// under e2e/ run in Chromium through their own runner.
 export default defineConfig({
   plugins: [react()],
   base: "/",
   build: { outDir: "dist", emptyOutDir: true, assetsDir: "assets" },
+  test: {
+    environment: "jsdom",
+    include: ["{net,ui,analytics}/**/*.test.{ts,tsx}"],
+    restoreMocks: true,
+    unstubEnvs: true,
+  },
 });

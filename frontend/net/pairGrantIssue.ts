@@ -1,0 +1,43 @@
+// Asks the backend for a pair grant: the short-lived address that the pairing
+// QR code shows, issued for this screen's identity and public address.
+import { BACKEND_FETCH_OPTIONS, backendHttpsUrl } from "./endpoints";
+import { NetworkIdentity } from "./networkAddresses";
+import { getScreenIdentifier } from "./screenIdentity";
+
+export interface PairGrant {
+  qr_url: string;
+  /** Expiry, Unix time in seconds. */
+  expires_at: number;
+}
+
+export const PAIR_GRANT_REFRESH_MARGIN_S = 30;
+export const PAIR_GRANT_MIN_DELAY_MS = 5000;
+
+export async function issuePairGrant(): Promise<PairGrant> {
+  const publicIP = NetworkIdentity.getPublicIPv4();
+  if (!publicIP) throw new Error("publicIP not yet available");
+  const publicIPv6 = NetworkIdentity.getPublicIPv6();
+  const body = {
+    screenID: getScreenIdentifier(),
+    publicIP,
+    ...(publicIPv6 ? { publicIPv6 } : {}),
+  };
+  const response = await fetch(backendHttpsUrl("/v2/pair/qr/issue"), {
+    ...BACKEND_FETCH_OPTIONS,
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify(body),
+  });
+  if (!response.ok) throw new Error(`pair grant issue failed: HTTP ${response.status}`);
+  return (await response.json()) as PairGrant;
+}
+
+/**
+ * Seconds until the next grant request: 30 s before expiry, never under 5 s.
+ * A missing or non-numeric expiry gives the minimum.
+ */
+export function pairGrantRefreshDelaySeconds(expiresAt: unknown, nowMs: number): number {
+  const minimum = PAIR_GRANT_MIN_DELAY_MS / 1000;
+  if (typeof expiresAt !== "number" || !Number.isFinite(expiresAt)) return minimum;
+  return Math.max(expiresAt - Math.floor(nowMs / 1000) - PAIR_GRANT_REFRESH_MARGIN_S, minimum);
+}

@@ -1,0 +1,14 @@
+// Colours and images that differ between production and staging builds.
+import { isProductionBuild } from "../net/settings";
+
+export interface Brand {
+  primaryColor: string;
+  homeBackdrop: string;
+  logoImage: string;
+}
+
+export function currentBrand(): Brand {
+  return isProductionBuild()
+    ? { primaryColor: "#00ce93", homeBackdrop: "#1E3A2E", logoImage: "./logo-prod.png" }
+    : { primaryColor: "#BFA71D", homeBackdrop: "#2E2A1E", logoImage: "./logo-staging.png" };
+}

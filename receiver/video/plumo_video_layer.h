@@ -1,0 +1,44 @@
+// The video layer that draws one receiver's decoded video in the application
+// window, beneath the transparent web view, at the rectangle and rotation the
+// page chooses.
+//
+// Each frame is converted on the streaming thread to bi-planar 4:2:0 (NV12)
+// and left in a one-slot mailbox for the main thread: a newer frame replaces
+// one not yet drawn, so the picture is always the newest frame and nothing
+// queues up behind a slow display. The widget, its placement on the stage and
+// the rotation change only on the main thread, in the order requested.
+//
+// Destroying the object detaches the layer; the queued main-thread work keeps
+// what it needs alive until it has run.
+#ifndef PLUMO_RECEIVER_VIDEO_PLUMO_VIDEO_LAYER_H
+#define PLUMO_RECEIVER_VIDEO_PLUMO_VIDEO_LAYER_H
+
+#include <memory>
+
+#include "receiver/video/video_layer.h"
+
+namespace plumo {
+
+class PlumoVideoLayer final : public VideoLayer {
+ public:
+  PlumoVideoLayer();
+  ~PlumoVideoLayer() override;
+  PlumoVideoLayer(const PlumoVideoLayer &) = delete;
+  PlumoVideoLayer &operator=(const PlumoVideoLayer &) = delete;
+
+  void attach_to_stage(GtkWidget *stage) override;
+  void detach() override;
+  void set_custom_frame(const VideoRect &frame) override;
+  void clear_custom_frame() override;
+  void set_rotation_degrees(int32_t degrees) override;
+  void display_frame(const I420FrameView &frame) override;
+
+  struct State;
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace plumo
+
+#endif  // PLUMO_RECEIVER_VIDEO_PLUMO_VIDEO_LAYER_H

@@ -1,0 +1,49 @@
+// What a receiver asks of the surface that shows its decoded video. The
+// receiver owns one layer from its first attach to its destroy; keeping the
+// calls behind this interface lets the receiver's logic be tested against a
+// fake while PlumoVideoLayer draws on the window for real.
+//
+// Every call may come from any thread and returns without waiting: widget
+// work is queued on the main thread's default GLib context in call order.
+// display_frame is called on a media streaming thread.
+#ifndef PLUMO_RECEIVER_VIDEO_VIDEO_LAYER_H
+#define PLUMO_RECEIVER_VIDEO_VIDEO_LAYER_H
+
+#include <cstdint>
+
+#include "receiver/video/i420_frame.h"
+#include "receiver/video/video_rect.h"
+
+typedef struct _GtkWidget GtkWidget;
+
+namespace plumo {
+
+class VideoLayer {
+ public:
+  virtual ~VideoLayer() = default;
+
+  // Puts the layer beneath everything else on `stage`, the window's video
+  // stage (the GtkFixed named "plumo-video-stage"), filling it until a custom
+  // frame is set. Attaching while attached moves the layer to the new stage.
+  virtual void attach_to_stage(GtkWidget *stage) = 0;
+  // Takes the layer off its stage; nothing when not attached.
+  virtual void detach() = 0;
+
+  // Places the layer at `frame` (content coordinates, bottom-left origin).
+  virtual void set_custom_frame(const VideoRect &frame) = 0;
+  // Returns the layer to filling its stage.
+  virtual void clear_custom_frame() = 0;
+  // Turns the picture about the layer's centre; positive degrees turn
+  // counter-clockwise on screen.
+  virtual void set_rotation_degrees(int32_t degrees) = 0;
+
+  // Shows `frame` as soon as possible, or drops it when the layer is not
+  // attached or still busy with an earlier frame. The planes are read before
+  // the call returns. A frame whose planes could not be obtained is passed
+  // with null plane pointers: it is counted and then dropped.
+  virtual void display_frame(const I420FrameView &frame) = 0;
+};
+
+}  // namespace plumo
+
+#endif  // PLUMO_RECEIVER_VIDEO_VIDEO_LAYER_H
