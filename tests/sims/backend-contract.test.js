@@ -217,6 +217,14 @@ describe('POST /v2/pair/qr/issue', () => {
     assert.equal(status, 200);
     assert.match(json.qr_url, /^https:\/\/127\.0\.0\.1:\d+\/pair\/[\w-]+$/);
     assert.ok(json.expires_at >= now + 45 && json.expires_at <= now + 46, `expires_at ${json.expires_at}`);
+    const shown = await request(sim, 'GET', new URL(json.qr_url).pathname);
+    assert.deepEqual(shown.json, {
+      screenID: SCREEN_ID,
+      publicIP: '127.0.0.1',
+      expires_at: json.expires_at,
+      expired: false,
+    });
+    assert.equal((await request(sim, 'GET', '/pair/never-issued')).status, 404);
   });
 
   test('refuses bodies the screen never sends', async () => {

@@ -2,7 +2,7 @@
 // upgrades to the listen and session sockets, applies the origin policy and
 // forced answers, and records everything that arrives.
 import { WebSocketServer } from 'ws';
-import { ENDPOINTS } from './endpoints/index.js';
+import { endpointFor } from './endpoints/index.js';
 import { sendForcedAnswer } from './forced-answers.js';
 import { readBody, sendJson, splitUrl } from './http-util.js';
 import { listenFromQuery } from './listen-hub.js';
@@ -52,7 +52,7 @@ function answerRequest(backend, originPolicy) {
       sendJson(res, 403, { error: `origin ${req.headers.origin} not allowed` });
       return;
     }
-    const endpoint = Object.hasOwn(ENDPOINTS, path) ? ENDPOINTS[path] : undefined;
+    const endpoint = endpointFor(path);
     if (!endpoint) {
       sendJson(res, 404, { error: `no such endpoint ${path}` }, cors);
       return;
@@ -74,7 +74,7 @@ function answerRequest(backend, originPolicy) {
       return;
     }
     const answer = endpoint.handle(
-      { params, headers: req.headers, json, remoteAddress: remoteAddressOf(req) },
+      { path, params, headers: req.headers, json, remoteAddress: remoteAddressOf(req) },
       backend,
     );
     sendJson(res, answer.status, answer.json, { ...cors, ...answer.headers });
