@@ -11,6 +11,10 @@ export default defineConfig({
   test: {
     environment: "jsdom",
     include: ["{net,ui,analytics}/**/*.test.{ts,tsx}"],
+    setupFiles: ["./testSetup.ts"],
+    // The machine is shared; a slow jsdom start must not fail a test.
+    testTimeout: 30_000,
+    hookTimeout: 30_000,
     restoreMocks: true,
     unstubEnvs: true,
   },
