@@ -7,7 +7,8 @@ import react from "@vitejs/plugin-react";
 export default defineConfig({
   plugins: [react()],
   base: "/",
-  build: { outDir: "dist", emptyOutDir: true, assetsDir: "assets" },
+  // One main script is intended: it is embedded in the executable and served locally.
+  build: { outDir: "dist", emptyOutDir: true, assetsDir: "assets", chunkSizeWarningLimit: 1500 },
   test: {
     environment: "jsdom",
     include: ["{net,ui,analytics}/**/*.test.{ts,tsx}"],
