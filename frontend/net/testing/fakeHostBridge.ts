@@ -1,0 +1,61 @@
+// Test double of the host bridge: records every command, answers with null
+// or with a failure a test has set, and lets a test deliver host events to
+// whoever subscribed. Subscriptions can be held back to test late set-up.
+
+type Handler = (record: { event: string; payload: unknown }) => void;
+
+interface PendingListen {
+  complete(): void;
+}
+
+export const fakeHost = {
+  commands: [] as [string, Record<string, unknown>][],
+  failures: new Map<string, string>(),
+  handlers: new Map<string, Set<Handler>>(),
+  holdListens: false,
+  pendingListens: [] as PendingListen[],
+
+  reset(): void {
+    this.commands = [];
+    this.failures.clear();
+    this.handlers.clear();
+    this.holdListens = false;
+    this.pendingListens = [];
+  },
+
+  commandNames(): string[] {
+    return this.commands.map(([name]) => name);
+  },
+
+  /** Delivers a host event to its current subscribers; returns how many got it. */
+  deliver(event: string, payload: unknown): number {
+    const subscribers = [...(this.handlers.get(event) ?? [])];
+    for (const handler of subscribers) handler({ event, payload });
+    return subscribers.length;
+  },
+
+  subscriptionCount(): number {
+    return [...this.handlers.values()].reduce((sum, set) => sum + set.size, 0);
+  },
+};
+
+export async function invokeCommand(name: string, args: Record<string, unknown> = {}): Promise<unknown> {
+  fakeHost.commands.push([name, args]);
+  const failure = fakeHost.failures.get(name);
+  if (failure !== undefined) throw failure;
+  return null;
+}
+
+export function listenEvent<P>(
+  event: string,
+  handler: (record: { event: string; payload: P }) => void,
+): Promise<() => void> {
+  const subscribe = () => {
+    const set = fakeHost.handlers.get(event) ?? new Set<Handler>();
+    set.add(handler as Handler);
+    fakeHost.handlers.set(event, set);
+    return () => void set.delete(handler as Handler);
+  };
+  if (!fakeHost.holdListens) return Promise.resolve(subscribe());
+  return new Promise((resolve) => fakeHost.pendingListens.push({ complete: () => resolve(subscribe()) }));
+}

@@ -1,0 +1,130 @@
+// The watcher as the screens use it: it waits for the configuration, stops
+// for good once another tab holds the screen, undoes its run when an input
+// changes, and reports announcements with their protocol generation.
+import { act, cleanup, renderHook, waitFor } from "@testing-library/react";
+import type { ReactNode } from "react";
+import { Provider } from "react-redux";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { startTestBackend, useNodeWebSocket, type TestBackend } from "../../net/castScreenTestBackend";
+import { createAppStore, setTabID, type AppStore } from "../store";
+import { useCastScreenListen } from "./useCastScreenListen";
+
+const config = vi.hoisted(() => ({ isReady: true, host: "" }));
+vi.mock("../GlobalConfigProvider", () => ({ useGlobalConfig: () => ({ isReady: config.isReady, configVersion: 0 }) }));
+vi.mock("../../net/globalConfig", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("../../net/globalConfig")>()),
+  getBackendHost: () => config.host,
+}));
+
+let backend: TestBackend;
+let store: AppStore;
+
+interface Inputs {
+  publicIP: string | null;
+  privateIPs: string[];
+  splitScreen?: boolean;
+}
+
+function renderWatcher(initial: Inputs) {
+  const wrapper = ({ children }: { children: ReactNode }) => <Provider store={store}>{children}</Provider>;
+  return renderHook((inputs: Inputs) => useCastScreenListen(inputs.publicIP, inputs.privateIPs, inputs.splitScreen), {
+    initialProps: initial,
+    wrapper,
+  });
+}
+
+const lockRequests = () => backend.requestsTo("/v2/castscreen/lock");
+const openSockets = () => backend.sockets.filter((socket) => socket.readyState === socket.OPEN);
+
+beforeEach(async () => {
+  backend = await startTestBackend();
+  config.host = backend.host;
+  config.isReady = true;
+  store = createAppStore();
+  store.dispatch(setTabID("tabA"));
+  useNodeWebSocket();
+  vi.spyOn(console, "log").mockImplementation(() => {});
+  vi.spyOn(console, "error").mockImplementation(() => {});
+});
+
+afterEach(async () => {
+  cleanup();
+  vi.unstubAllGlobals();
+  await backend.close();
+});
+
+describe("useCastScreenListen", () => {
+  it("waits for the configuration: no lock request and loading until isReady", async () => {
+    config.isReady = false;
+    const view = renderWatcher({ publicIP: "203.0.113.7", privateIPs: [] });
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    expect(lockRequests()).toHaveLength(0);
+    expect(view.result.current).toEqual({ deviceEntry: null, loading: true, error: null, version: "" });
+
+    config.isReady = true;
+    view.rerender({ publicIP: "203.0.113.7", privateIPs: [] });
+    await waitFor(() => expect(openSockets()).toHaveLength(1));
+    expect(lockRequests()[0].query.get("tabID")).toBe("tabA");
+    await waitFor(() => expect(view.result.current.loading).toBe(false));
+  });
+
+  it("without a public IP it neither locks nor listens, and is done loading", async () => {
+    const view = renderWatcher({ publicIP: null, privateIPs: [] });
+    await waitFor(() => expect(view.result.current.loading).toBe(false));
+    expect(backend.requests).toHaveLength(0);
+  });
+
+  it("a 409 marks the screen in use and stops all requests for good, even when the public IP changes", async () => {
+    backend.lockStatuses = [409];
+    const view = renderWatcher({ publicIP: "203.0.113.7", privateIPs: [] });
+    await waitFor(() => expect(store.getState().ui.alreadyInUse).toBe(true));
+    expect(view.result.current.loading).toBe(false);
+    view.rerender({ publicIP: "203.0.113.8", privateIPs: [] });
+    await new Promise((resolve) => setTimeout(resolve, 3500));
+    expect(lockRequests()).toHaveLength(1);
+    expect(backend.sockets).toHaveLength(0);
+  });
+
+  it("a granted lock clears alreadyInUse", async () => {
+    renderWatcher({ publicIP: "203.0.113.7", privateIPs: [] });
+    await waitFor(() => expect(openSockets()).toHaveLength(1));
+    expect(store.getState().ui.alreadyInUse).toBe(false);
+  });
+
+  it("an input change closes the previous run's socket before the new run listens; unmount closes the last", async () => {
+    const view = renderWatcher({ publicIP: "203.0.113.7", privateIPs: [] });
+    await waitFor(() => expect(openSockets()).toHaveLength(1));
+    view.rerender({ publicIP: "203.0.113.7", privateIPs: ["192.168.1.20"], splitScreen: true });
+    await waitFor(() => expect(backend.sockets).toHaveLength(2));
+    await waitFor(() => expect(openSockets()).toEqual([backend.sockets[1]]));
+    const listens = backend.requestsTo("/v2/castscreen/listen");
+    expect(listens[1].query.get("privateIPs")).toBe("192.168.1.20");
+    expect(lockRequests()).toHaveLength(2);
+
+    view.unmount();
+    await waitFor(() => expect(openSockets()).toHaveLength(0));
+  });
+
+  it("a new privateIPs list with the same addresses is no change", async () => {
+    const view = renderWatcher({ publicIP: "203.0.113.7", privateIPs: ["192.168.1.20"] });
+    await waitFor(() => expect(openSockets()).toHaveLength(1));
+    view.rerender({ publicIP: "203.0.113.7", privateIPs: ["192.168.1.20"] });
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    expect(lockRequests()).toHaveLength(1);
+  });
+
+  it("reports each announcement with its version; an unparseable frame sets the error, which later entries keep", async () => {
+    const view = renderWatcher({ publicIP: "203.0.113.7", privateIPs: [] });
+    await waitFor(() => expect(openSockets()).toHaveLength(1));
+    const socket = backend.sockets[0];
+    act(() => socket.send(JSON.stringify({ private_ip: "192.168.1.20", timestamp: 10 })));
+    await waitFor(() => expect(view.result.current.version).toBe("v2"));
+    act(() => socket.send("not json"));
+    await waitFor(() => expect(view.result.current.error).toMatch(/^JSON parse error: /));
+    expect(view.result.current.deviceEntry?.privateIP).toBe("192.168.1.20");
+    act(() => socket.send(JSON.stringify({ private_ip: "192.168.1.21", version: 0 })));
+    await waitFor(() => expect(view.result.current.version).toBe("v1"));
+    expect(view.result.current.deviceEntry?.privateIP).toBe("192.168.1.21");
+    expect(view.result.current.error).toMatch(/^JSON parse error: /);
+  });
+});

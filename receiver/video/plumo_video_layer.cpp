@@ -1,0 +1,224 @@
+// PlumoVideoLayer: the frame path on the streaming thread and the widget work
+// on the main thread; see plumo_video_layer.h.
+#include "receiver/video/plumo_video_layer.h"
+
+#include <gtk/gtk.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "receiver/log.h"
+#include "receiver/video/frame_mailbox.h"
+#include "receiver/video/layer_geometry.h"
+#include "receiver/video/main_queue.h"
+#include "receiver/video/nv12_frame.h"
+#include "receiver/video/video_surface.h"
+
+namespace plumo {
+namespace {
+
+// Frames shown by all layers of the process; it only paces the frame log.
+std::atomic<int32_t> frames_displayed{0};
+
+constexpr int32_t kFrameLogInterval = 300;
+
+}  // namespace
+
+struct PlumoVideoLayer::State {
+  State() { g_weak_ref_init(&stage, nullptr); }
+  ~State() { g_weak_ref_clear(&stage); }
+
+  // Streaming thread -> main thread.
+  FrameMailbox<Nv12Frame> mailbox;
+  std::atomic<bool> present_queued{false};
+  // Written on the main thread, read on the streaming and calling threads.
+  std::atomic<bool> attached{false};
+  // Set by the first attach request: from then on the layer owns widgets,
+  // which only the main thread may release.
+  std::atomic<bool> uses_widgets{false};
+
+  std::mutex geometry_mutex;
+  bool has_custom_frame = false;  // guarded; written by callers, read on the main thread
+  VideoRect custom_frame;         // guarded; as has_custom_frame
+  VideoRect layer_frame;          // guarded; written on the main thread, read for the frame log
+
+  // Main thread only.
+  std::unique_ptr<VideoSurface> surface;
+  GWeakRef stage;  // the GtkFixed attached to, weakly: the window may go first
+  int32_t degrees = 0;
+  StageBox placement;
+};
+
+namespace {
+
+using State = PlumoVideoLayer::State;
+
+// A strong reference to the stage, or null when detached or when it is gone.
+GtkWidget *ref_stage(State &state) { return static_cast<GtkWidget *>(g_weak_ref_get(&state.stage)); }
+
+VideoRect stage_bounds(GtkWidget *stage) {
+  return VideoRect{0, 0, static_cast<double>(gtk_widget_get_width(stage)),
+                   static_cast<double>(gtk_widget_get_height(stage))};
+}
+
+// Main thread: moves and sizes the widget to `frame` if it is not there yet.
+void place(State &state, GtkWidget *stage, const VideoRect &frame) {
+  const StageBox box = to_stage_box(frame, gtk_widget_get_height(stage));
+  {
+    std::lock_guard lock(state.geometry_mutex);
+    state.layer_frame = frame;
+  }
+  if (box == state.placement) return;
+  state.placement = box;
+  GtkWidget *widget = state.surface->widget();
+  gtk_fixed_move(GTK_FIXED(stage), widget, box.left, box.top);
+  gtk_widget_set_size_request(widget, box.width, box.height);
+}
+
+// Main thread: where the layer belongs now.
+VideoRect target_frame(State &state, GtkWidget *stage) {
+  std::lock_guard lock(state.geometry_mutex);
+  return state.has_custom_frame ? state.custom_frame : stage_bounds(stage);
+}
+
+unsigned long count_children(GtkWidget *widget) {
+  unsigned long count = 0;
+  for (GtkWidget *child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
+    ++count;
+  }
+  return count;
+}
+
+void detach_now(State &state) {
+  if (!state.attached) return;
+  GtkWidget *widget = state.surface->widget();
+  if (GtkWidget *parent = gtk_widget_get_parent(widget)) gtk_fixed_remove(GTK_FIXED(parent), widget);
+  state.attached = false;
+  g_weak_ref_set(&state.stage, nullptr);
+  log_line("[PlumoVideoLayer] Detached");
+}
+
+void attach_now(State &state, GtkWidget *stage) {
+  detach_now(state);
+  if (!GTK_IS_FIXED(stage)) {
+    log_line("[PlumoVideoLayer] Cannot attach: %s is not the video stage (a GtkFixed)", G_OBJECT_TYPE_NAME(stage));
+    return;
+  }
+  if (!state.surface) {
+    state.surface = std::make_unique<VideoSurface>();
+    state.surface->set_rotation_degrees(state.degrees);
+  }
+  GtkWidget *widget = state.surface->widget();
+  g_weak_ref_set(&state.stage, stage);
+  // First child of the stage: drawn before, and so beneath, everything else on it.
+  gtk_fixed_put(GTK_FIXED(stage), widget, 0, 0);
+  gtk_widget_insert_after(widget, stage, nullptr);
+  state.placement = StageBox{};
+  place(state, stage, stage_bounds(stage));
+  state.attached = true;
+  log_line("[PlumoVideoLayer] Attached to view (%.0fx%.0f) sublayers=%lu isOpaque=%d",
+           static_cast<double>(gtk_widget_get_width(stage)), static_cast<double>(gtk_widget_get_height(stage)),
+           count_children(stage), gtk_widget_get_opacity(stage) >= 1.0 ? 1 : 0);
+}
+
+// Main thread, queued after frames: keeps the layer at its target (the stage
+// may have been resized, or the custom frame changed) and hands the newest
+// frame to the surface.
+void present(State &state) {
+  state.present_queued = false;
+  std::unique_ptr<Nv12Frame> frame = state.mailbox.take();
+  if (!state.attached) return;
+  GtkWidget *stage = ref_stage(state);
+  if (!stage) return;
+  place(state, stage, target_frame(state, stage));
+  g_object_unref(stage);
+  if (frame) state.surface->show(std::move(frame));
+}
+
+}  // namespace
+
+PlumoVideoLayer::PlumoVideoLayer() : state_(std::make_shared<State>()) {}
+
+PlumoVideoLayer::~PlumoVideoLayer() {
+  if (!state_->uses_widgets) return;
+  run_on_main([state = state_] {
+    detach_now(*state);
+    state->surface.reset();
+  });
+}
+
+void PlumoVideoLayer::attach_to_stage(GtkWidget *stage) {
+  state_->uses_widgets = true;
+  g_object_ref(stage);
+  run_on_main([state = state_, stage] {
+    attach_now(*state, stage);
+    g_object_unref(stage);
+  });
+}
+
+void PlumoVideoLayer::detach() {
+  run_on_main([state = state_] { detach_now(*state); });
+}
+
+void PlumoVideoLayer::set_custom_frame(const VideoRect &frame) {
+  {
+    std::lock_guard lock(state_->geometry_mutex);
+    state_->has_custom_frame = true;
+    state_->custom_frame = frame;
+  }
+  log_line("[PlumoVideoLayer] setCustomFrame (%.0f, %.0f, %.0f, %.0f) attached=%d", frame.x, frame.y, frame.width,
+           frame.height, state_->attached ? 1 : 0);
+  run_on_main([state = state_, frame] {
+    if (!state->attached) return;
+    GtkWidget *stage = ref_stage(*state);
+    if (!stage) return;
+    place(*state, stage, frame);
+    g_object_unref(stage);
+    log_line("[PlumoVideoLayer] frame applied (%.0f, %.0f, %.0f, %.0f)", frame.x, frame.y, frame.width, frame.height);
+  });
+}
+
+void PlumoVideoLayer::clear_custom_frame() {
+  {
+    std::lock_guard lock(state_->geometry_mutex);
+    state_->has_custom_frame = false;
+  }
+  run_on_main([state = state_] {
+    if (!state->attached) return;
+    GtkWidget *stage = ref_stage(*state);
+    if (!stage) return;
+    place(*state, stage, stage_bounds(stage));
+    g_object_unref(stage);
+  });
+}
+
+void PlumoVideoLayer::set_rotation_degrees(int32_t degrees) {
+  run_on_main([state = state_, degrees] {
+    state->degrees = degrees;
+    if (state->surface) state->surface->set_rotation_degrees(degrees);
+  });
+}
+
+void PlumoVideoLayer::display_frame(const I420FrameView &frame) {
+  if (!state_->attached) return;
+
+  const int32_t count = frames_displayed.fetch_add(1, std::memory_order_relaxed) + 1;
+  if (count == 1 || count % kFrameLogInterval == 0) {
+    VideoRect layer_frame;
+    {
+      std::lock_guard lock(state_->geometry_mutex);
+      layer_frame = state_->layer_frame;
+    }
+    log_line("[PlumoVideoLayer] displayFrame #%d (%dx%d) layer=%s ready=%d", count, frame.width, frame.height,
+             describe(layer_frame).c_str(), state_->mailbox.empty() ? 1 : 0);
+  }
+
+  std::unique_ptr<Nv12Frame> nv12 = convert_i420_to_nv12(frame);
+  if (!nv12) return;
+  state_->mailbox.put(std::move(nv12));
+  if (!state_->present_queued.exchange(true)) {
+    run_on_main([state = state_] { present(*state); });
+  }
+}
+
+}  // namespace plumo

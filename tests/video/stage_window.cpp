@@ -1,0 +1,185 @@
+// Display-side test helpers; see stage_window.h.
+#include "tests/video/stage_window.h"
+
+#include <gdk/x11/gdkx.h>
+#include <glib/gstdio.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+
+#include "receiver/log.h"
+
+namespace plumo::test {
+
+StageWindow::StageWindow(int width, int height, const char *stage_css_colour) {
+  window = gtk_window_new();
+  gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
+  gtk_window_set_default_size(GTK_WINDOW(window), width, height);
+  overlay = gtk_overlay_new();
+  stage = gtk_fixed_new();
+  gtk_widget_set_name(stage, "plumo-video-stage");
+  gtk_overlay_set_child(GTK_OVERLAY(overlay), stage);
+  gtk_window_set_child(GTK_WINDOW(window), overlay);
+
+  GtkCssProvider *css = gtk_css_provider_new();
+  const std::string rule = std::string("#plumo-video-stage { background-color: ") + stage_css_colour + "; }";
+  gtk_css_provider_load_from_data(css, rule.c_str(), -1);
+  gtk_style_context_add_provider_for_display(gdk_display_get_default(), GTK_STYLE_PROVIDER(css),
+                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+
+  gtk_window_present(GTK_WINDOW(window));
+  run_until([&] { return gtk_widget_get_width(stage) == width && gtk_widget_get_height(stage) == height; }, 5000);
+}
+
+StageWindow::~StageWindow() {
+  gtk_window_destroy(GTK_WINDOW(window));
+  run_for(50);
+}
+
+void StageWindow::resize(int width, int height) {
+  gtk_window_set_default_size(GTK_WINDOW(window), width, height);
+  GdkSurface *surface = gtk_native_get_surface(GTK_NATIVE(window));
+  XResizeWindow(gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface)), gdk_x11_surface_get_xid(surface),
+                static_cast<unsigned>(width), static_cast<unsigned>(height));
+}
+
+bool run_until(const std::function<bool()> &done, int timeout_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    g_main_context_iteration(nullptr, FALSE);
+    g_usleep(1000);
+  }
+  return true;
+}
+
+void run_for(int ms) {
+  run_until([] { return false; }, ms);
+}
+
+graphene_rect_t bounds_in_parent(GtkWidget *widget) {
+  graphene_rect_t bounds = GRAPHENE_RECT_INIT(-1, -1, -1, -1);
+  if (!gtk_widget_compute_bounds(widget, gtk_widget_get_parent(widget), &bounds)) {
+    return GRAPHENE_RECT_INIT(-1, -1, -1, -1);
+  }
+  return bounds;
+}
+
+Screenshot Screenshot::take() {
+  Screenshot shot;
+  gchar *path = g_build_filename(g_get_tmp_dir(), "plumo-video-screenshot-XXXXXX.png", nullptr);
+  const int fd = g_mkstemp(path);
+  if (fd < 0) return shot;
+  close(fd);
+  const std::string command = std::string("import -window root ") + path;
+  if (std::system(command.c_str()) == 0) {
+    GError *error = nullptr;
+    if (GdkTexture *texture = gdk_texture_new_from_filename(path, &error)) {
+      shot.width = gdk_texture_get_width(texture);
+      shot.height = gdk_texture_get_height(texture);
+      shot.rgba.resize(static_cast<size_t>(shot.width) * shot.height * 4);
+      gdk_texture_download(texture, shot.rgba.data(), static_cast<size_t>(shot.width) * 4);
+      g_object_unref(texture);
+    } else {
+      g_error_free(error);
+    }
+  }
+  g_unlink(path);
+  g_free(path);
+  return shot;
+}
+
+// gdk_texture_download writes Cairo's ARGB32 order: B, G, R, A bytes on
+// little-endian machines.
+Rgb Screenshot::at(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return Rgb{-1, -1, -1};
+  const uint8_t *pixel = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+  return Rgb{pixel[2], pixel[1], pixel[0]};
+}
+
+void Screenshot::save(const std::string &path) const {
+  GBytes *bytes = g_bytes_new(rgba.data(), rgba.size());
+  GdkTexture *texture =
+      gdk_memory_texture_new(width, height, GDK_MEMORY_B8G8R8A8_PREMULTIPLIED, bytes, static_cast<size_t>(width) * 4);
+  gdk_texture_save_to_png(texture, path.c_str());
+  g_object_unref(texture);
+  g_bytes_unref(bytes);
+}
+
+bool near(Rgb actual, Rgb expected, int tolerance) {
+  return std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
+         std::abs(actual.b - expected.b) <= tolerance;
+}
+
+std::string to_string(Rgb colour) {
+  return "rgb(" + std::to_string(colour.r) + ", " + std::to_string(colour.g) + ", " + std::to_string(colour.b) + ")";
+}
+
+LogRecorder::LogRecorder() {
+  set_log_sink([this](const std::string &line) {
+    std::lock_guard lock(mutex_);
+    lines_.push_back(line);
+  });
+}
+
+LogRecorder::~LogRecorder() { set_log_sink({}); }
+
+std::vector<std::string> LogRecorder::lines() const {
+  std::lock_guard lock(mutex_);
+  return lines_;
+}
+
+std::vector<std::string> LogRecorder::lines_containing(const std::string &text) const {
+  std::vector<std::string> matching;
+  for (const std::string &line : lines()) {
+    if (line.find(text) != std::string::npos) matching.push_back(line);
+  }
+  return matching;
+}
+
+namespace {
+
+uint8_t clamp_byte(double value) { return static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L)); }
+
+}  // namespace
+
+TestPicture::TestPicture(int width, int height, const std::function<Rgb(int x, int y)> &colour_at)
+    : width_(width), height_(height) {
+  const int chroma_width = (width + 1) / 2, chroma_height = (height + 1) / 2;
+  y_.resize(static_cast<size_t>(width) * height);
+  u_.resize(static_cast<size_t>(chroma_width) * chroma_height);
+  v_.resize(u_.size());
+  for (int row = 0; row < height; ++row) {
+    for (int column = 0; column < width; ++column) {
+      const Rgb c = colour_at(column, row);
+      y_[row * width + column] = clamp_byte(0.299 * c.r + 0.587 * c.g + 0.114 * c.b);
+      if (row % 2 == 0 && column % 2 == 0) {
+        const size_t chroma_index = (row / 2) * chroma_width + column / 2;
+        u_[chroma_index] = clamp_byte(128 - 0.168736 * c.r - 0.331264 * c.g + 0.5 * c.b);
+        v_[chroma_index] = clamp_byte(128 + 0.5 * c.r - 0.418688 * c.g - 0.081312 * c.b);
+      }
+    }
+  }
+}
+
+TestPicture TestPicture::quadrants(int width, int height) {
+  return TestPicture(width, height, [=](int x, int y) {
+    const bool right = x >= width / 2, bottom = y >= height / 2;
+    if (!bottom) return right ? Rgb{0, 255, 0} : Rgb{255, 0, 0};
+    return right ? Rgb{255, 255, 255} : Rgb{0, 0, 255};
+  });
+}
+
+TestPicture TestPicture::plain(int width, int height, Rgb colour) {
+  return TestPicture(width, height, [=](int, int) { return colour; });
+}
+
+I420FrameView TestPicture::view() const {
+  const int chroma_width = (width_ + 1) / 2;
+  return I420FrameView{width_, height_, y_.data(), u_.data(), v_.data(), width_, chroma_width, chroma_width};
+}
+
+}  // namespace plumo::test

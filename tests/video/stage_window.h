@@ -1,0 +1,95 @@
+// Test helpers for the video layer on a real display: a window built the way
+// the application builds its own (a GtkOverlay whose main child is the
+// GtkFixed video stage, optionally a transparent web view above it), a way to
+// run the main loop until something holds, screenshots of the X screen read
+// back as pixels, a recorder of log lines and a known test picture.
+#ifndef PLUMO_TESTS_VIDEO_STAGE_WINDOW_H
+#define PLUMO_TESTS_VIDEO_STAGE_WINDOW_H
+
+#include <gtk/gtk.h>
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "receiver/video/i420_frame.h"
+
+namespace plumo::test {
+
+struct StageWindow {
+  GtkWidget *window = nullptr;
+  GtkWidget *overlay = nullptr;
+  GtkWidget *stage = nullptr;  // GtkFixed "plumo-video-stage"
+
+  // Opens a width x height window at the screen's top-left corner; the stage
+  // shows `stage_css_colour` where no layer covers it.
+  StageWindow(int width, int height, const char *stage_css_colour);
+  ~StageWindow();
+  // Resizes the window as a window manager or the user would (through X).
+  void resize(int width, int height);
+  StageWindow(const StageWindow &) = delete;
+  StageWindow &operator=(const StageWindow &) = delete;
+};
+
+// Runs the default main context until `done` holds or `timeout_ms` passed;
+// returns whether it holds.
+bool run_until(const std::function<bool()> &done, int timeout_ms);
+// Runs the default main context for `ms` milliseconds.
+void run_for(int ms);
+
+// Bounds of `widget` in its parent's coordinates, once it has been laid out.
+graphene_rect_t bounds_in_parent(GtkWidget *widget);
+
+struct Rgb {
+  int r, g, b;
+};
+
+// The X screen as RGB pixels (taken with ImageMagick's import).
+struct Screenshot {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+
+  static Screenshot take();
+  Rgb at(int x, int y) const;
+  // Writes the screenshot as PNG, for a person to look at.
+  void save(const std::string &path) const;
+};
+
+// Whether every channel of `actual` is within `tolerance` of `expected`.
+bool near(Rgb actual, Rgb expected, int tolerance = 40);
+std::string to_string(Rgb colour);
+
+// Collects the log lines written while it lives.
+class LogRecorder {
+ public:
+  LogRecorder();
+  ~LogRecorder();
+  std::vector<std::string> lines() const;
+  std::vector<std::string> lines_containing(const std::string &text) const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
+
+// An I420 picture whose pixels take full-range BT.601 colours from a rule.
+class TestPicture {
+ public:
+  TestPicture(int width, int height, const std::function<Rgb(int x, int y)> &colour_at);
+  // Four quadrants: red top left, green top right, blue bottom left, white
+  // bottom right.
+  static TestPicture quadrants(int width, int height);
+  static TestPicture plain(int width, int height, Rgb colour);
+
+  I420FrameView view() const;
+
+ private:
+  int width_, height_;
+  std::vector<uint8_t> y_, u_, v_;
+};
+
+}  // namespace plumo::test
+
+#endif  // PLUMO_TESTS_VIDEO_STAGE_WINDOW_H

@@ -1,0 +1,221 @@
+// The video layer on a real GTK stage: where its widget goes, when geometry
+// changes apply, the frame log and dropping frames while the layer is busy.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "receiver/video/plumo_video_layer.h"
+#include "tests/video/stage_window.h"
+
+namespace plumo {
+namespace {
+
+using test::LogRecorder;
+using test::Rgb;
+using test::run_for;
+using test::run_until;
+using test::Screenshot;
+using test::StageWindow;
+using test::TestPicture;
+
+constexpr int kStageWidth = 640, kStageHeight = 480;
+constexpr Rgb kOlive{128, 128, 0};
+
+GtkWidget *layer_widget(GtkWidget *stage) {
+  for (GtkWidget *child = gtk_widget_get_first_child(stage); child; child = gtk_widget_get_next_sibling(child)) {
+    if (g_strcmp0(gtk_widget_get_name(child), "plumo-video-layer") == 0) return child;
+  }
+  return nullptr;
+}
+
+// Runs the main loop until the layer on `stage` has been laid out at the
+// given top-left box.
+bool layer_reaches(GtkWidget *stage, double left, double top, double width, double height) {
+  return run_until(
+      [&] {
+        GtkWidget *widget = layer_widget(stage);
+        if (!widget) return false;
+        const graphene_rect_t b = test::bounds_in_parent(widget);
+        return b.origin.x == left && b.origin.y == top && b.size.width == width && b.size.height == height;
+      },
+      5000);
+}
+
+// Sends `count` frames from a thread of its own, as a decoder would.
+void send_frames(PlumoVideoLayer &layer, const TestPicture &picture, int count) {
+  std::thread streaming([&] {
+    for (int i = 0; i < count; ++i) layer.display_frame(picture.view());
+  });
+  streaming.join();
+}
+
+class VideoLayerOnStage : public ::testing::Test {
+ protected:
+  StageWindow window{kStageWidth, kStageHeight, "rgb(128, 128, 0)"};
+  TestPicture picture = TestPicture::quadrants(64, 36);
+};
+
+TEST_F(VideoLayerOnStage, AttachPutsTheLayerBeneathEverythingOnTheStageAndFillsIt) {
+  GtkWidget *page_stand_in = gtk_label_new("page");
+  gtk_fixed_put(GTK_FIXED(window.stage), page_stand_in, 10, 10);
+  LogRecorder log;
+  PlumoVideoLayer layer;
+
+  layer.attach_to_stage(window.stage);
+
+  ASSERT_TRUE(layer_reaches(window.stage, 0, 0, kStageWidth, kStageHeight));
+  EXPECT_EQ(gtk_widget_get_first_child(window.stage), layer_widget(window.stage));
+  EXPECT_EQ(log.lines_containing("[PlumoVideoLayer] Attached"),
+            std::vector<std::string>{"[PlumoVideoLayer] Attached to view (640x480) sublayers=2 isOpaque=1"});
+}
+
+TEST_F(VideoLayerOnStage, CustomFrameSetBeforeAttachIsKeptAndTakenAtTheFirstFrame) {
+  LogRecorder log;
+  PlumoVideoLayer layer;
+
+  layer.set_custom_frame({100, 60, 300, 360});
+  layer.attach_to_stage(window.stage);
+
+  ASSERT_TRUE(layer_reaches(window.stage, 0, 0, kStageWidth, kStageHeight)) << "attach fills the stage first";
+  send_frames(layer, picture, 1);
+  EXPECT_TRUE(layer_reaches(window.stage, 100, 60, 300, 360));
+  EXPECT_EQ(log.lines_containing("setCustomFrame"),
+            std::vector<std::string>{"[PlumoVideoLayer] setCustomFrame (100, 60, 300, 360) attached=0"});
+  EXPECT_TRUE(log.lines_containing("frame applied").empty()) << "nothing is applied while detached";
+}
+
+TEST_F(VideoLayerOnStage, CustomFrameAppliesAtOnceWhenAttachedAndClearReturnsToTheWholeStage) {
+  PlumoVideoLayer layer;
+  layer.attach_to_stage(window.stage);
+  ASSERT_TRUE(layer_reaches(window.stage, 0, 0, kStageWidth, kStageHeight));
+  LogRecorder log;
+
+  layer.set_custom_frame({320, 0, 320, 480});
+  EXPECT_TRUE(layer_reaches(window.stage, 320, 0, 320, 480));
+  layer.set_custom_frame({0, 0, 200, 100});
+  EXPECT_TRUE(layer_reaches(window.stage, 0, 380, 200, 100)) << "a bottom-left rectangle sits at the bottom";
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{
+                             "[PlumoVideoLayer] setCustomFrame (320, 0, 320, 480) attached=1",
+                             "[PlumoVideoLayer] frame applied (320, 0, 320, 480)",
+                             "[PlumoVideoLayer] setCustomFrame (0, 0, 200, 100) attached=1",
+                             "[PlumoVideoLayer] frame applied (0, 0, 200, 100)",
+                         }));
+
+  layer.clear_custom_frame();
+  EXPECT_TRUE(layer_reaches(window.stage, 0, 0, kStageWidth, kStageHeight));
+  send_frames(layer, picture, 1);
+  run_for(100);
+  EXPECT_TRUE(layer_reaches(window.stage, 0, 0, kStageWidth, kStageHeight)) << "the frame check keeps it there";
+}
+
+// The window grows here: a layer that fills the stage also sets the stage's
+// minimum size, so a shrinking window is held at the layer's size.
+TEST(VideoLayerOnResizedStage, FrameCheckFollowsTheStageWhenTheWindowGrows) {
+  StageWindow window(400, 300, "rgb(128, 128, 0)");
+  const TestPicture picture = TestPicture::quadrants(64, 36);
+  PlumoVideoLayer layer;
+  layer.attach_to_stage(window.stage);
+  ASSERT_TRUE(layer_reaches(window.stage, 0, 0, 400, 300));
+  layer.set_custom_frame({0, 0, 100, 100});
+  ASSERT_TRUE(layer_reaches(window.stage, 0, 200, 100, 100));
+
+  window.resize(600, 400);
+  ASSERT_TRUE(run_until([&] { return gtk_widget_get_height(window.stage) == 400; }, 5000));
+  send_frames(layer, picture, 1);
+
+  EXPECT_TRUE(layer_reaches(window.stage, 0, 300, 100, 100)) << "still at the bottom of the larger stage";
+  layer.clear_custom_frame();
+  EXPECT_TRUE(layer_reaches(window.stage, 0, 0, 600, 400));
+}
+
+TEST_F(VideoLayerOnStage, ReattachMovesTheLayerToTheNewStage) {
+  PlumoVideoLayer layer;
+  layer.attach_to_stage(window.stage);
+  ASSERT_TRUE(layer_reaches(window.stage, 0, 0, kStageWidth, kStageHeight));
+  StageWindow other(320, 240, "rgb(0, 0, 128)");
+  LogRecorder log;
+
+  layer.attach_to_stage(other.stage);
+
+  EXPECT_TRUE(layer_reaches(other.stage, 0, 0, 320, 240));
+  EXPECT_EQ(layer_widget(window.stage), nullptr);
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{
+                             "[PlumoVideoLayer] Detached",
+                             "[PlumoVideoLayer] Attached to view (320x240) sublayers=1 isOpaque=1",
+                         }));
+  layer.set_custom_frame({0, 0, 10, 10});
+  EXPECT_TRUE(layer_reaches(other.stage, 0, 230, 10, 10)) << "the new stage stays the parent";
+}
+
+TEST_F(VideoLayerOnStage, DetachAndDestroyTakeTheLayerOffTheStage) {
+  LogRecorder log;
+  auto layer = std::make_unique<PlumoVideoLayer>();
+  layer->attach_to_stage(window.stage);
+  layer->detach();
+  layer->detach();
+  run_for(50);
+  EXPECT_EQ(layer_widget(window.stage), nullptr);
+
+  layer->attach_to_stage(window.stage);
+  ASSERT_TRUE(layer_reaches(window.stage, 0, 0, kStageWidth, kStageHeight));
+  layer.reset();
+  EXPECT_TRUE(run_until([&] { return layer_widget(window.stage) == nullptr; }, 5000));
+  EXPECT_EQ(log.lines_containing("Detached").size(), 2u) << "a second detach does nothing";
+}
+
+TEST_F(VideoLayerOnStage, FrameLogCountsShownFramesOfAllLayersTogether) {
+  LogRecorder log;
+  PlumoVideoLayer primary, secondary;
+  send_frames(primary, picture, 5);  // not attached: dropped, not counted
+  primary.attach_to_stage(window.stage);
+  secondary.attach_to_stage(window.stage);
+  ASSERT_TRUE(run_until([&] { return log.lines_containing("Attached").size() == 2; }, 5000));
+
+  for (int i = 0; i < 300; ++i) {
+    send_frames(primary, picture, 1);
+    send_frames(secondary, picture, 1);
+  }
+
+  const std::vector<std::string> frame_lines = log.lines_containing("displayFrame");
+  ASSERT_EQ(frame_lines.size(), 3u);
+  EXPECT_EQ(frame_lines[0].rfind("[PlumoVideoLayer] displayFrame #1 (64x36) layer={{0, 0}, {640, 480}} ready=", 0), 0u)
+      << frame_lines[0];
+  EXPECT_NE(frame_lines[1].find("displayFrame #300 (64x36)"), std::string::npos) << frame_lines[1];
+  EXPECT_NE(frame_lines[2].find("displayFrame #600 (64x36)"), std::string::npos) << frame_lines[2];
+}
+
+TEST_F(VideoLayerOnStage, BusyLayerDropsOlderFramesAndShowsTheNewest) {
+  LogRecorder log;
+  PlumoVideoLayer layer;
+  layer.attach_to_stage(window.stage);
+  ASSERT_TRUE(layer_reaches(window.stage, 0, 0, kStageWidth, kStageHeight));
+
+  // The main loop does not run while these arrive, so each frame finds the
+  // previous one still waiting.
+  send_frames(layer, TestPicture::plain(64, 36, {255, 0, 0}), 1);
+  send_frames(layer, TestPicture::plain(64, 36, {0, 0, 255}), 298);
+  send_frames(layer, TestPicture::plain(64, 36, {0, 255, 0}), 1);
+
+  const std::vector<std::string> frame_lines = log.lines_containing("displayFrame");
+  ASSERT_EQ(frame_lines.size(), 2u);
+  EXPECT_NE(frame_lines[0].find("#1 (64x36)"), std::string::npos);
+  EXPECT_NE(frame_lines[0].find("ready=1"), std::string::npos) << frame_lines[0];
+  EXPECT_NE(frame_lines[1].find("#300 (64x36)"), std::string::npos);
+  EXPECT_NE(frame_lines[1].find("ready=0"), std::string::npos) << frame_lines[1];
+
+  Screenshot shot;
+  const bool green = run_until(
+      [&] {
+        shot = Screenshot::take();
+        return test::near(shot.at(320, 240), {0, 255, 0});
+      },
+      10000);
+  EXPECT_TRUE(green) << "the newest frame is shown; found " << test::to_string(shot.at(320, 240));
+  run_for(300);
+  shot = Screenshot::take();
+  EXPECT_TRUE(test::near(shot.at(320, 240), {0, 255, 0}))
+      << "no older frame follows it: " << test::to_string(shot.at(320, 240));
+}
+
+}  // namespace
+}  // namespace plumo

@@ -1,0 +1,29 @@
+// Launches Debian's Chromium (headless) through playwright-core with the
+// switches WebRTC needs on loopback, trusting only the backend simulator's
+// certificate (by its public-key hash).
+import { chromium } from 'playwright-core';
+
+export const CHROMIUM = process.env.PLUMO_CHROMIUM ?? '/usr/bin/chromium';
+
+const WEBRTC_ON_LOOPBACK = [
+  '--headless',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--allow-loopback-in-peer-connection',
+  '--disable-features=WebRtcHideLocalIpsWithMdns',
+  '--use-fake-ui-for-media-stream',
+  '--use-fake-device-for-media-stream',
+  '--autoplay-policy=no-user-gesture-required',
+];
+
+/** trustSpki: base64 SHA-256 public-key hashes whose certificates Chromium accepts. */
+export function launchChromium({ trustSpki = [] } = {}) {
+  const args = [...WEBRTC_ON_LOOPBACK];
+  if (trustSpki.length > 0) args.push(`--ignore-certificate-errors-spki-list=${trustSpki.join(',')}`);
+  return chromium.launch({ executablePath: CHROMIUM, headless: true, args });
+}

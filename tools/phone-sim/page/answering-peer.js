@@ -1,0 +1,93 @@
+// The phone's side of one WebRTC negotiation: takes the screen's offer,
+// answers it with the picture and tone as send-only tracks, and trades ICE
+// candidates. Remote candidates that arrive before the offer is applied wait
+// for it, and local ones wait until the answer is out (startTrickle), so the
+// screen always has the answer before the phone's first candidate.
+// The sender would use the offer's first video codec; the phone picks H.264
+// instead whenever the offer allows it, as phones with hardware H.264 do.
+
+/** The negotiated H.264 codec to send with (packetization mode 1 first), or undefined. */
+function preferredH264(codecs) {
+  const h264 = codecs.filter((codec) => codec.mimeType === 'video/H264');
+  return h264.find((codec) => /packetization-mode=1/.test(codec.sdpFmtpLine ?? '')) ?? h264[0];
+}
+
+export class AnsweringPeer {
+  /** tracks: {video, audio}; onCandidate(json); onStateChange(state) */
+  constructor({ tracks, iceServers, onCandidate, onStateChange }) {
+    this.tracks = tracks;
+    this.pc = new RTCPeerConnection({ iceServers, bundlePolicy: 'max-bundle' });
+    this.remoteApplied = false;
+    this.waitingCandidates = [];
+    this.onCandidate = onCandidate;
+    this.localCandidates = [];
+    this.pc.onicecandidate = ({ candidate }) => {
+      if (!candidate) return;
+      const json = { candidate: candidate.candidate, sdpMid: candidate.sdpMid, sdpMLineIndex: candidate.sdpMLineIndex };
+      if (this.localCandidates) this.localCandidates.push(json);
+      else onCandidate(json);
+    };
+    this.pc.onconnectionstatechange = () => onStateChange(this.pc.connectionState);
+  }
+
+  /** Applies the offer and answers the answer's {sdp, type}. */
+  async answer(offerSdp) {
+    await this.pc.setRemoteDescription({ type: 'offer', sdp: offerSdp });
+    const stream = new MediaStream([this.tracks.video, this.tracks.audio]);
+    for (const transceiver of this.pc.getTransceivers()) {
+      const kind = transceiver.receiver.track.kind;
+      transceiver.direction = 'sendonly';
+      await transceiver.sender.replaceTrack(this.tracks[kind]);
+      transceiver.sender.setStreams(stream);
+    }
+    await this.pc.setLocalDescription(await this.pc.createAnswer());
+    await this.#tuneVideoSender();
+    this.remoteApplied = true;
+    for (const candidate of this.waitingCandidates.splice(0)) await this.pc.addIceCandidate(candidate);
+    return { sdp: this.pc.localDescription.sdp, type: this.pc.localDescription.type };
+  }
+
+  async #tuneVideoSender() {
+    const sender = this.pc.getSenders().find((candidate) => candidate.track?.kind === 'video');
+    const parameters = sender.getParameters();
+    const codec = preferredH264(parameters.codecs);
+    if (codec) {
+      parameters.encodings.forEach((encoding) => {
+        encoding.codec = codec;
+      });
+    }
+    // A test picture's details matter more than its motion: keep the size, drop frames under load.
+    parameters.degradationPreference = 'maintain-resolution';
+    await sender.setParameters(parameters);
+  }
+
+  /** Sends the local candidates gathered so far, and each later one at once. */
+  startTrickle() {
+    const gathered = this.localCandidates;
+    this.localCandidates = undefined;
+    gathered.forEach(this.onCandidate);
+  }
+
+  async addCandidate(candidate) {
+    if (this.remoteApplied) await this.pc.addIceCandidate(candidate);
+    else this.waitingCandidates.push(candidate);
+  }
+
+  /** Outgoing video: codec, frames encoded and sent, and the resolution. */
+  async videoStats() {
+    const report = await this.pc.getStats();
+    const outbound = [...report.values()].find((entry) => entry.type === 'outbound-rtp' && entry.kind === 'video');
+    if (!outbound) return null;
+    return {
+      codec: report.get(outbound.codecId)?.mimeType ?? null,
+      framesEncoded: outbound.framesEncoded ?? 0,
+      framesSent: outbound.framesSent ?? 0,
+      frameWidth: outbound.frameWidth ?? 0,
+      frameHeight: outbound.frameHeight ?? 0,
+    };
+  }
+
+  close() {
+    this.pc.close();
+  }
+}
