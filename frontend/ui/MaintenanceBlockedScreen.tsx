@@ -2,12 +2,7 @@
 // place of every screen.
 import BuildIcon from "@mui/icons-material/Build";
 import { Box, Typography } from "@mui/material";
-import { keyframes } from "@mui/material/styles";
-
-const pulse = keyframes`
-  0%, 100% { transform: scale(1); opacity: 1; }
-  50% { transform: scale(1.05); opacity: 0.7; }
-`;
+import { PULSE_ANIMATION } from "./pulse";
 
 export function MaintenanceBlockedScreen() {
   return (
@@ -30,7 +25,7 @@ export function MaintenanceBlockedScreen() {
         textAlign: "center",
       }}
     >
-      <BuildIcon sx={{ fontSize: 80, color: "orange", marginBottom: "16px", animation: `${pulse} 1.8s infinite` }} />
+      <BuildIcon sx={{ fontSize: 80, color: "orange", marginBottom: "16px", animation: PULSE_ANIMATION }} />
       <Typography variant="h5" gutterBottom>
         Plumo is undergoing maintenance
       </Typography>
