@@ -71,11 +71,11 @@ describe("page in Chromium", () => {
     const { page, close } = await openPage("#/", maintenanceIn(2.5 * HOUR));
     const banner = page.getByRole("status");
     await banner.waitFor();
+    await page.getByTestId("home-layout").waitFor();
     await shoot(page, "banner");
     expect(await banner.textContent()).toBe(
       "Scheduled maintenance in 2h 30m — the service may be briefly unavailable.",
     );
-    expect(await page.getByTestId("home-layout").isVisible()).toBe(true);
     await close();
   });
 
