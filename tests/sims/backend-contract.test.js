@@ -73,6 +73,16 @@ describe('cross-origin rules', () => {
   });
 });
 
+test('unknown paths answer 404 and wrong methods 405', async () => {
+  const cases = [
+    { method: 'GET', path: '/nope', status: 404 },
+    { method: 'GET', path: '/v2/castscreen/lock', status: 405 },
+  ];
+  for (const { method, path, status } of cases) {
+    assert.equal((await request(sim, method, path)).status, status, `${method} ${path}`);
+  }
+});
+
 describe('GET /v2/myip', () => {
   test('answers the caller address, or the one a test set, with CORS for the screen', async () => {
     const plain = await request(sim, 'GET', '/v2/myip', {
@@ -207,6 +217,14 @@ describe('POST /v2/pair/qr/issue', () => {
     assert.equal(status, 200);
     assert.match(json.qr_url, /^https:\/\/127\.0\.0\.1:\d+\/pair\/[\w-]+$/);
     assert.ok(json.expires_at >= now + 45 && json.expires_at <= now + 46, `expires_at ${json.expires_at}`);
+    const shown = await request(sim, 'GET', new URL(json.qr_url).pathname);
+    assert.deepEqual(shown.json, {
+      screenID: SCREEN_ID,
+      publicIP: '127.0.0.1',
+      expires_at: json.expires_at,
+      expired: false,
+    });
+    assert.equal((await request(sim, 'GET', '/pair/never-issued')).status, 404);
   });
 
   test('refuses bodies the screen never sends', async () => {

@@ -2,7 +2,7 @@
 // upgrades to the listen and session sockets, applies the origin policy and
 // forced answers, and records everything that arrives.
 import { WebSocketServer } from 'ws';
-import { ENDPOINTS } from './endpoints/index.js';
+import { endpointFor } from './endpoints/index.js';
 import { sendForcedAnswer } from './forced-answers.js';
 import { readBody, sendJson, splitUrl } from './http-util.js';
 import { listenFromQuery } from './listen-hub.js';
@@ -19,6 +19,19 @@ const loggable = (url) => url.replace(/([?&]token=)[^&]*/, '$1…');
 const remoteAddressOf = (req) => (req.socket.remoteAddress ?? '').replace(/^::ffff:/, '');
 
 export function createRequestHandler(backend, originPolicy) {
+  const handle = answerRequest(backend, originPolicy);
+  return async (req, res) => {
+    try {
+      await handle(req, res);
+    } catch (error) {
+      backend.log(`${req.method} ${loggable(req.url)} failed: ${error.stack}`);
+      if (!res.headersSent) sendJson(res, 500, { error: 'simulator fault' });
+      else res.destroy();
+    }
+  };
+}
+
+function answerRequest(backend, originPolicy) {
   return async (req, res) => {
     const { path, rawQuery, query, params } = splitUrl(req.url);
     let body;
@@ -39,7 +52,7 @@ export function createRequestHandler(backend, originPolicy) {
       sendJson(res, 403, { error: `origin ${req.headers.origin} not allowed` });
       return;
     }
-    const endpoint = ENDPOINTS[path];
+    const endpoint = endpointFor(path);
     if (!endpoint) {
       sendJson(res, 404, { error: `no such endpoint ${path}` }, cors);
       return;
@@ -61,7 +74,7 @@ export function createRequestHandler(backend, originPolicy) {
       return;
     }
     const answer = endpoint.handle(
-      { params, headers: req.headers, json, remoteAddress: remoteAddressOf(req) },
+      { path, params, headers: req.headers, json, remoteAddress: remoteAddressOf(req) },
       backend,
     );
     sendJson(res, answer.status, answer.json, { ...cors, ...answer.headers });
@@ -90,7 +103,10 @@ export function createSocketEndpoints(backend, originPolicy) {
       return refuse(400, error.message);
     }
     if (!attach) return refuse(404, `no socket at ${path}`);
-    sockets.handleUpgrade(req, socket, head, attach);
+    sockets.handleUpgrade(req, socket, head, (ws) => {
+      ws.on('error', (error) => backend.log(`socket ${path} error: ${error.message}`));
+      attach(ws);
+    });
   };
   return { handleUpgrade, terminateAll };
 }

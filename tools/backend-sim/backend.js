@@ -4,6 +4,7 @@
 // running simulator; the HTTP, socket and control layers all work on it.
 import { ForcedAnswers } from './forced-answers.js';
 import { ListenHub } from './listen-hub.js';
+import { PairGrants } from './pair-grants.js';
 import { PhoneRegistry } from './phones.js';
 import { RequestLog } from './request-log.js';
 import { DEFAULT_LOCK_GRACE_MS, ScreenLocks } from './screen-locks.js';
@@ -18,6 +19,7 @@ export class Backend {
     this.requests = new RequestLog();
     this.screenMessages = new RequestLog();
     this.forced = new ForcedAnswers();
+    this.pairGrants = new PairGrants();
     this.phones = new PhoneRegistry();
     this.listens = new ListenHub(this.log);
     this.locks = new ScreenLocks((screenIP, tabID) => this.listens.hasOpen(screenIP, tabID));
@@ -41,6 +43,7 @@ export class Backend {
       autoAnnounce: true,
     };
     this.configRows = [];
+    this.pairGrants.clear();
     this.forced.clear();
     this.locks.clear();
     this.locks.graceMs = DEFAULT_LOCK_GRACE_MS;

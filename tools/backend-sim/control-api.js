@@ -59,7 +59,8 @@ const ROUTES = {
 export function createControlHandler(backend) {
   return async (req, res) => {
     const { path, params } = splitUrl(req.url);
-    const route = ROUTES[`${req.method} ${path}`];
+    const key = `${req.method} ${path}`;
+    const route = Object.hasOwn(ROUTES, key) ? ROUTES[key] : undefined;
     if (!route) {
       sendJson(res, 404, { error: `no control route ${req.method} ${path}` });
       return;

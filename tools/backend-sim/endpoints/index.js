@@ -1,11 +1,11 @@
 // The backend's HTTPS endpoints by method and path, each with the name under
-// which tests force its answers.
+// which tests force its answers (the grant lookup has none to force).
 import { configTable } from './config-table.js';
 import { exists } from './exists.js';
 import { iceServers } from './ice-servers.js';
 import { lock } from './lock.js';
 import { myip } from './myip.js';
-import { pairGrant } from './pair-grant.js';
+import { GRANT_PATH, pairGrant, pairGrantLookup } from './pair-grant.js';
 
 export const ENDPOINTS = {
   '/v2/myip': { method: 'GET', name: 'myip', handle: myip },
@@ -15,3 +15,11 @@ export const ENDPOINTS = {
   '/twilio/nts': { method: 'GET', name: 'nts', handle: iceServers },
   '/rest/v1/global-configuration': { method: 'GET', name: 'config', handle: configTable },
 };
+
+const GRANT_LOOKUP = { method: 'GET', name: 'pairLookup', handle: pairGrantLookup };
+
+/** The endpoint serving this path, or undefined. */
+export function endpointFor(path) {
+  if (Object.hasOwn(ENDPOINTS, path)) return ENDPOINTS[path];
+  return path.startsWith(GRANT_PATH) ? GRANT_LOOKUP : undefined;
+}

@@ -1,0 +1,95 @@
+#include "app/application.h"
+
+#include <glib.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <system_error>
+
+#include "app/application_context.h"
+#include "app/command_line.h"
+#include "app/host_commands.h"
+#include "assets/asset_server.h"
+#include "command_dispatcher.h"
+#include "platform/page_origin.h"
+#include "platform/web_view_host.h"
+
+namespace plumo {
+
+extern const std::string_view kLinkHandlerScript;  // generated from link_handler.js
+
+namespace {
+
+constexpr int kFatalStatus = 101;
+constexpr int kUsageStatus = 2;
+
+std::string user_dir(const char* base, const std::string& package) { return std::string(base) + "/" + package; }
+
+WebViewHostConfig web_view_config(const ApplicationContext& context, const CommandLineOptions& options,
+                                  CommandDispatcher& dispatcher) {
+  const std::string package(context.identity.package_name);
+  WebViewHostConfig config;
+  config.application_id = std::string(context.identity.application_id);
+  config.window = context.main_window;
+  config.scheme = std::string(kPageScheme);
+  config.start_url = options.start_url.value_or(std::string(kPageUrl));
+  config.trusted_origin = origin_of(config.start_url);
+  config.bridge_key = context.bridge_key;
+  config.start_scripts = {std::string(kLinkHandlerScript)};
+  config.data_dir = options.data_dir.value_or(user_dir(g_get_user_data_dir(), package));
+  config.cache_dir = options.data_dir ? *options.data_dir + "/cache" : user_dir(g_get_user_cache_dir(), package);
+  config.trusted_certificates = options.trusted_certificates;
+  config.serve_scheme_request = [assets = context.assets](std::string_view path) {
+    AssetAnswer answer = serve_asset(*assets, path);
+    if (!answer.asset) return SchemeResponse{false, {}, {}, answer.error};
+    return SchemeResponse{true, std::move(answer.asset->content_type), std::move(answer.asset->bytes), {}};
+  };
+  config.handle_command = [&dispatcher](const CommandRequest& request) { return dispatcher.dispatch(request); };
+  return config;
+}
+
+}  // namespace
+
+int run_application(int argc, char** argv) {
+  const ParsedCommandLine parsed = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+  const CommandLineOptions& options = parsed.options;
+  if (!parsed.error.empty()) {
+    std::cerr << "plumo-tv: " << parsed.error << "\n" << command_line_help();
+    return kUsageStatus;
+  }
+  if (options.show_help) {
+    std::cout << command_line_help();
+    return 0;
+  }
+  if (options.show_version) {
+    std::cout << ApplicationIdentity{}.version << "\n";
+    return 0;
+  }
+  if (options.ice_loopback) setenv("PLUMO_DEV_ICE_LOOPBACK", "1", 1);
+
+  BuiltContext built;
+  try {
+    built = build_application_context(embedded_asset_table(), !options.windowed);
+  } catch (const std::system_error& error) {
+    std::cerr << "fatal: " << error.what() << "\n";
+    return kFatalStatus;
+  }
+  if (!built.context) {
+    std::cerr << "the embedded application context failed during creation: " << built.error << "\n";
+    return kFatalStatus;
+  }
+  const ApplicationContext& context = *built.context;
+
+  CommandDispatcher dispatcher;
+  std::unique_ptr<WebViewHost> host = create_web_view_host(web_view_config(context, options, dispatcher));
+  register_host_commands(dispatcher, std::cout,
+                         [&host](const std::string& address) { return host->open_externally(address); });
+
+  if (const std::string error = host->run(); !error.empty()) {
+    std::cerr << "running the application failed: " << error << "\n";
+    return kFatalStatus;
+  }
+  return 0;
+}
+
+}  // namespace plumo

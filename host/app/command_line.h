@@ -1,0 +1,33 @@
+// The plumo-tv command line: --help, --version and the development options
+// that tests and front-end work need. None of the development options is
+// ever set by a normal start.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/web_view_host.h"
+
+namespace plumo {
+
+struct CommandLineOptions {
+  bool show_help = false;
+  bool show_version = false;
+  bool windowed = false;  // start outside full screen
+  std::vector<TrustedCertificate> trusted_certificates;
+  std::optional<std::string> data_dir;  // web data directory for this run
+  bool ice_loopback = false;
+  std::optional<std::string> start_url;  // a page to open instead of the embedded one
+};
+
+struct ParsedCommandLine {
+  CommandLineOptions options;
+  std::string error;  // empty when the command line is valid
+};
+
+ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments);
+
+std::string command_line_help();
+
+}  // namespace plumo

@@ -1,0 +1,96 @@
+// The Linux web view host: a GtkApplication whose one window holds the video
+// stage and a WebKitGTK web view. The window is made when the application
+// activates; scripts run in the page only on the main thread.
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include "platform/gtk/gobject_ptr.h"
+#include "platform/gtk/main_window.h"
+#include "platform/gtk/page_web_view.h"
+#include "platform/web_view_host.h"
+
+namespace plumo {
+
+namespace {
+
+class GtkWebViewHost final : public WebViewHost {
+ public:
+  explicit GtkWebViewHost(WebViewHostConfig config) : config_(std::move(config)) {}
+
+  std::string run() override {
+    if (!gtk_init_check()) return "cannot open the display";
+    session_.reset(webkit_network_session_new(config_.data_dir.c_str(), config_.cache_dir.c_str()));
+    if (auto error = trust_certificates(session_.get(), config_.trusted_certificates); !error.empty()) return error;
+    register_page_scheme(config_);
+
+    GObjectPtr<GtkApplication> application(
+        gtk_application_new(config_.application_id.c_str(), G_APPLICATION_NON_UNIQUE));
+    g_signal_connect(application.get(), "activate", G_CALLBACK(on_activate), this);
+    GError* error = nullptr;
+    if (!g_application_register(G_APPLICATION(application.get()), nullptr, &error)) {
+      std::string description = error->message;
+      g_error_free(error);
+      return description;
+    }
+    install_window_shortcuts(application.get());
+    const int status = g_application_run(G_APPLICATION(application.get()), 0, nullptr);
+    web_view_ = nullptr;
+    if (status != 0) return "the event loop ended with status " + std::to_string(status);
+    return {};
+  }
+
+  void evaluate_script(std::string script) override {
+    struct Job {
+      GtkWebViewHost* host;
+      std::string script;
+    };
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          const auto* job = static_cast<Job*>(data);
+          if (WebKitWebView* web_view = job->host->web_view_) {
+            webkit_web_view_evaluate_javascript(web_view, job->script.c_str(), static_cast<gssize>(job->script.size()),
+                                                nullptr, nullptr, nullptr, nullptr, nullptr);
+          }
+          return G_SOURCE_REMOVE;
+        },
+        new Job{this, std::move(script)}, [](gpointer data) { delete static_cast<Job*>(data); });
+  }
+
+  std::string open_externally(const std::string& address) override {
+    GError* error = nullptr;
+    GObjectPtr<GdkAppLaunchContext> context(gdk_display_get_app_launch_context(gdk_display_get_default()));
+    if (g_app_info_launch_default_for_uri(address.c_str(), G_APP_LAUNCH_CONTEXT(context.get()), &error)) return {};
+    std::string description = error->message;
+    g_error_free(error);
+    return description;
+  }
+
+ private:
+  // Main thread, when the application starts (or is activated again).
+  static void on_activate(GtkApplication* application, gpointer data) {
+    auto* host = static_cast<GtkWebViewHost*>(data);
+    if (GtkWindow* window = gtk_application_get_active_window(application)) {
+      gtk_window_present(window);
+      return;
+    }
+    GtkWidget* page = create_page_web_view(host->config_, host->session_.get());
+    host->web_view_ = WEBKIT_WEB_VIEW(page);
+    g_signal_connect(page, "destroy", G_CALLBACK(on_page_destroyed), host);
+    create_main_window(application, host->config_.window, page);
+  }
+
+  static void on_page_destroyed(GtkWidget*, gpointer data) { static_cast<GtkWebViewHost*>(data)->web_view_ = nullptr; }
+
+  const WebViewHostConfig config_;
+  GObjectPtr<WebKitNetworkSession> session_;
+  WebKitWebView* web_view_ = nullptr;  // main thread only; owned by the window
+};
+
+}  // namespace
+
+std::unique_ptr<WebViewHost> create_web_view_host(WebViewHostConfig config) {
+  return std::make_unique<GtkWebViewHost>(std::move(config));
+}
+
+}  // namespace plumo

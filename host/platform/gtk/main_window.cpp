@@ -1,0 +1,87 @@
+#include "platform/gtk/main_window.h"
+
+#include "platform/gtk/bare_x11_fullscreen.h"
+
+namespace plumo {
+
+namespace {
+
+constexpr const char* kTransparentClass = "plumo-transparent";
+
+void make_background_transparent(GtkWidget* window) {
+  GtkCssProvider* css = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(css, "window.plumo-transparent { background: none; }", -1);
+  gtk_style_context_add_provider_for_display(gtk_widget_get_display(window), GTK_STYLE_PROVIDER(css),
+                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+  gtk_widget_add_css_class(window, kTransparentClass);
+}
+
+GtkWindow* active_window(gpointer application) {
+  return gtk_application_get_active_window(GTK_APPLICATION(application));
+}
+
+void quit(GSimpleAction*, GVariant*, gpointer application) { g_application_quit(G_APPLICATION(application)); }
+
+void hide(GSimpleAction*, GVariant*, gpointer application) {
+  if (GtkWindow* window = active_window(application)) gtk_window_minimize(window);
+}
+
+void toggle_fullscreen(GSimpleAction*, GVariant*, gpointer application) {
+  GtkWindow* window = active_window(application);
+  if (!window) return;
+  if (gtk_window_is_fullscreen(window)) {
+    gtk_window_unfullscreen(window);
+  } else {
+    gtk_window_fullscreen(window);
+  }
+}
+
+}  // namespace
+
+GtkWindow* create_main_window(GtkApplication* application, const WindowConfig& config, GtkWidget* page) {
+  GtkWidget* window = gtk_application_window_new(application);
+  gtk_window_set_title(GTK_WINDOW(window), config.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window), config.width, config.height);
+  gtk_window_set_decorated(GTK_WINDOW(window), config.decorated);
+  gtk_window_set_resizable(GTK_WINDOW(window), TRUE);
+  if (config.transparent) make_background_transparent(window);
+
+  GtkWidget* stage = gtk_fixed_new();
+  gtk_widget_set_name(stage, kVideoStageName);
+  gtk_widget_set_hexpand(stage, TRUE);
+  gtk_widget_set_vexpand(stage, TRUE);
+
+  GtkWidget* overlay = gtk_overlay_new();
+  gtk_overlay_set_child(GTK_OVERLAY(overlay), stage);
+  gtk_widget_set_hexpand(page, TRUE);
+  gtk_widget_set_vexpand(page, TRUE);
+  gtk_overlay_add_overlay(GTK_OVERLAY(overlay), page);
+  gtk_window_set_child(GTK_WINDOW(window), overlay);
+
+  if (config.fullscreen) {
+    gtk_window_fullscreen(GTK_WINDOW(window));
+    cover_monitor_without_window_manager(GTK_WINDOW(window));
+  }
+  gtk_window_present(GTK_WINDOW(window));
+  gtk_widget_grab_focus(page);
+  return GTK_WINDOW(window);
+}
+
+void install_window_shortcuts(GtkApplication* application) {
+  static const GActionEntry kActions[] = {
+      {"quit", quit, nullptr, nullptr, nullptr, {}},
+      {"hide", hide, nullptr, nullptr, nullptr, {}},
+      {"toggle-fullscreen", toggle_fullscreen, nullptr, nullptr, nullptr, {}},
+  };
+  g_action_map_add_action_entries(G_ACTION_MAP(application), kActions, G_N_ELEMENTS(kActions), application);
+  static const struct {
+    const char* action;
+    const char* keys[2];
+  } kKeys[] = {{"app.quit", {"<Control>q", nullptr}},
+               {"app.hide", {"<Control>h", nullptr}},
+               {"app.toggle-fullscreen", {"F11", nullptr}}};
+  for (const auto& binding : kKeys) gtk_application_set_accels_for_action(application, binding.action, binding.keys);
+}
+
+}  // namespace plumo

@@ -1,0 +1,125 @@
+#include "platform/gtk/page_web_view.h"
+
+#include "platform/bridge_message.h"
+#include "platform/gtk/gobject_ptr.h"
+#include "platform/gtk/host_bridge_script.h"
+#include "platform/page_origin.h"
+
+namespace plumo {
+
+namespace {
+
+void answer_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+  const auto& config = *static_cast<const WebViewHostConfig*>(data);
+  SchemeResponse response = config.serve_scheme_request(webkit_uri_scheme_request_get_path(request));
+  if (!response.ok) {
+    GError* error = g_error_new_literal(g_quark_from_static_string("plumo-asset-error"), 404, response.error.c_str());
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  const gsize size = response.bytes.size();
+  auto* bytes = new std::string(std::move(response.bytes));
+  GBytes* body = g_bytes_new_with_free_func(
+      bytes->data(), size, [](gpointer s) { delete static_cast<std::string*>(s); }, bytes);
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(body));
+  g_bytes_unref(body);
+  GObjectPtr<WebKitURISchemeResponse> answer(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
+  webkit_uri_scheme_response_set_content_type(answer.get(), response.content_type.c_str());
+  webkit_uri_scheme_response_set_status(answer.get(), 200, "OK");
+  webkit_uri_scheme_request_finish_with_response(request, answer.get());
+}
+
+CommandResult handle_page_message(WebKitWebView* web_view, JSCValue* message, const WebViewHostConfig& config) {
+  const char* page_uri = webkit_web_view_get_uri(web_view);
+  if (!page_uri || config.trusted_origin.empty() || origin_of(page_uri) != config.trusted_origin) {
+    return CommandResult::failure(std::string(kRefusedOriginError));
+  }
+  if (!jsc_value_is_string(message)) return CommandResult::failure(std::string(kMalformedRequestError));
+  char* text = jsc_value_to_string(message);
+  DecodedBridgeRequest decoded = decode_bridge_request(text, config.bridge_key);
+  g_free(text);
+  if (!decoded.accepted) return CommandResult::failure(decoded.error);
+  GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(web_view));
+  decoded.request.window = GTK_IS_WINDOW(root) ? root : nullptr;
+  return config.handle_command(decoded.request);
+}
+
+struct PageChannel {
+  WebKitWebView* web_view;  // owns the content manager, so outlives its signals
+  const WebViewHostConfig* config;
+};
+
+// Runs on the main thread for every message the page posts to our channel;
+// the answer is sent before returning.
+gboolean on_page_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
+  const auto* channel = static_cast<const PageChannel*>(data);
+  const std::string answer = encode_bridge_answer(handle_page_message(channel->web_view, message, *channel->config));
+  GObjectPtr<JSCValue> value(jsc_value_new_string(jsc_value_get_context(message), answer.c_str()));
+  webkit_script_message_reply_return_value(reply, value.get());
+  return TRUE;
+}
+
+// A screen runs unattended for weeks: when the page's web process dies, the
+// page is loaded again instead of leaving the screen blank.
+void reload_after_web_process_ended(WebKitWebView* web_view, WebKitWebProcessTerminationReason reason, gpointer) {
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit" : "crashed";
+  g_printerr("plumo-tv: the page's web process %s; loading the page again\n", why);
+  webkit_web_view_reload(web_view);
+}
+
+void add_top_frame_script(WebKitUserContentManager* manager, const std::string& source) {
+  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+}
+
+}  // namespace
+
+void register_page_scheme(const WebViewHostConfig& config) {
+  WebKitWebContext* context = webkit_web_context_get_default();
+  webkit_web_context_register_uri_scheme(context, config.scheme.c_str(), answer_scheme_request,
+                                         const_cast<WebViewHostConfig*>(&config), nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, config.scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, config.scheme.c_str());
+}
+
+std::string trust_certificates(WebKitNetworkSession* session, const std::vector<TrustedCertificate>& certificates) {
+  for (const auto& trusted : certificates) {
+    GError* error = nullptr;
+    GObjectPtr<GTlsCertificate> certificate(g_tls_certificate_new_from_file(trusted.pem_file.c_str(), &error));
+    if (!certificate) {
+      std::string description = "cannot read certificate " + trusted.pem_file + ": " + error->message;
+      g_error_free(error);
+      return description;
+    }
+    webkit_network_session_allow_tls_certificate_for_host(session, certificate.get(), trusted.host.c_str());
+  }
+  return {};
+}
+
+GtkWidget* create_page_web_view(const WebViewHostConfig& config, WebKitNetworkSession* session) {
+  GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+  add_top_frame_script(content.get(), host_bridge_script(config.bridge_key, config.trusted_origin));
+  for (const auto& script : config.start_scripts) add_top_frame_script(content.get(), script);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), kBridgeChannelName, nullptr);
+
+  GtkWidget* web_view = GTK_WIDGET(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session, "user-content-manager", content.get(), nullptr));
+  const std::string signal = std::string("script-message-with-reply-received::") + kBridgeChannelName;
+  g_signal_connect_data(
+      content.get(), signal.c_str(), G_CALLBACK(on_page_message), new PageChannel{WEBKIT_WEB_VIEW(web_view), &config},
+      [](gpointer channel, GClosure*) { delete static_cast<PageChannel*>(channel); }, G_CONNECT_DEFAULT);
+
+  g_signal_connect(web_view, "web-process-terminated", G_CALLBACK(reload_after_web_process_ended), nullptr);
+
+  const GdkRGBA transparent{0, 0, 0, 0};
+  webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(web_view), &transparent);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(web_view), config.start_url.c_str());
+  return web_view;
+}
+
+}  // namespace plumo

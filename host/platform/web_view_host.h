@@ -1,0 +1,83 @@
+// The platform seam of the host: one window holding a transparent web view
+// above the video stage, the page served from our own URI scheme, scripts
+// injected before the page's own, page requests to the host with answers, and
+// scripts run in the page from any thread. The application describes what it
+// wants in `WebViewHostConfig` (plain values plus handler functions) and gets
+// an implementation from `create_web_view_host`; nothing above this header
+// includes a platform header. Linux's implementation lives in gtk/.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "command_dispatcher.h"
+
+namespace plumo {
+
+struct WindowConfig {
+  std::string label;
+  std::string title;
+  int width = 0;  // logical pixels, used outside full screen
+  int height = 0;
+  bool fullscreen = false;
+  bool transparent = false;
+  bool decorated = true;
+};
+
+struct TrustedCertificate {
+  std::string host;
+  std::string pem_file;
+};
+
+// The answer to a request of our scheme: bytes with their type, or an error.
+struct SchemeResponse {
+  bool ok = false;
+  std::string content_type;
+  std::string bytes;
+  std::string error;
+};
+
+struct WebViewHostConfig {
+  std::string application_id;
+  WindowConfig window;
+  std::string scheme;     // served under "{scheme}://localhost/"
+  std::string start_url;  // the page the window opens
+  // Requests are answered only from documents of this origin.
+  std::string trusted_origin;
+  std::string bridge_key;                  // travels with every page request
+  std::vector<std::string> start_scripts;  // run after the bridge, before the page's own scripts
+  std::string data_dir;                    // persistent web data (local storage)
+  std::string cache_dir;
+  std::vector<TrustedCertificate> trusted_certificates;
+
+  // Handlers; each runs on the main thread.
+  std::function<SchemeResponse(std::string_view path)> serve_scheme_request;
+  // A page request that carried the right key from the trusted origin.
+  std::function<CommandResult(const CommandRequest&)> handle_command;
+};
+
+class WebViewHost {
+ public:
+  virtual ~WebViewHost() = default;
+
+  // Opens the window and runs the event loop until the application quits.
+  // Returns an error description when the loop could not run or ended in
+  // error, or an empty text.
+  virtual std::string run() = 0;
+
+  // Runs `script` in the page. Safe from any thread: calls from another
+  // thread hop to the main thread and run in the order they were made.
+  // Dropped when no page exists (yet or any more).
+  virtual void evaluate_script(std::string script) = 0;
+
+  // Opens `address` with the system's default handler. Main thread. Returns
+  // an error description, or an empty text.
+  virtual std::string open_externally(const std::string& address) = 0;
+};
+
+std::unique_ptr<WebViewHost> create_web_view_host(WebViewHostConfig config);
+
+}  // namespace plumo

@@ -1,0 +1,370 @@
+#include "plumo_receiver.h"
+
+#include <utility>
+
+#include "latency_stats.h"
+#include "receiver/log.h"
+
+namespace plumo {
+namespace {
+
+constexpr const char *kStateTexts[] = {"new", "checking", "connected", "completed", "failed", "disconnected", "closed"};
+constexpr auto kStatsInterval = std::chrono::milliseconds(2000);
+
+sdk::Error destroyed_error() { return sdk::Error{"PlumoReceiver", 1, "Destroyed"}; }
+
+sdk::SdpType sdp_type_from_text(const std::string &type) {
+  if (type == "offer") return sdk::SdpType::kOffer;
+  if (type == "pranswer") return sdk::SdpType::kProvisionalAnswer;
+  return sdk::SdpType::kAnswer;
+}
+
+sdk::Configuration configuration_for(const std::vector<sdk::IceServer> &ice_servers) {
+  sdk::Configuration configuration;
+  configuration.ice_servers = ice_servers;
+  configuration.sdp_semantics = sdk::SdpSemantics::kUnifiedPlan;
+  configuration.continual_gathering_policy = sdk::ContinualGatheringPolicy::kGatherContinually;
+  configuration.audio_jitter_buffer_fast_accelerate = true;
+  configuration.audio_jitter_buffer_max_packets = 30;
+  configuration.audio_jitter_buffer_max_delay_ms = 80;
+  return configuration;
+}
+
+// Copies a handler under the lock, so that it runs without holding it.
+template <typename Handler>
+Handler copy_of(std::mutex &mutex, const Handler &handler) {
+  std::lock_guard lock(mutex);
+  return handler;
+}
+
+}  // namespace
+
+std::shared_ptr<PlumoReceiver> PlumoReceiver::create(const std::vector<sdk::IceServer> &ice_servers,
+                                                     Environment environment) {
+  std::shared_ptr<PlumoReceiver> receiver(new PlumoReceiver(std::move(environment)));
+  receiver->start(ice_servers);
+  return receiver;
+}
+
+PlumoReceiver::PlumoReceiver(Environment environment)
+    : main_queue_(std::move(environment.main_queue)),
+      make_video_layer_(std::move(environment.make_video_layer)),
+      factory_(environment.make_factory()) {}
+
+PlumoReceiver::~PlumoReceiver() { destroy(); }
+
+void PlumoReceiver::start(const std::vector<sdk::IceServer> &ice_servers) {
+  auto connection = factory_->create_peer_connection(configuration_for(ice_servers), weak_from_this());
+  if (connection) {
+    connection->add_transceiver(sdk::MediaType::kVideo, sdk::TransceiverDirection::kRecvOnly);
+    connection->add_transceiver(sdk::MediaType::kAudio, sdk::TransceiverDirection::kRecvOnly);
+  }
+  {
+    std::lock_guard lock(mutex_);
+    peer_connection_ = std::move(connection);
+  }
+  log_line("[PlumoReceiver] Created with %lu ICE servers", static_cast<unsigned long>(ice_servers.size()));
+}
+
+void PlumoReceiver::set_on_local_description(LocalDescriptionHandler handler) {
+  std::lock_guard lock(mutex_);
+  on_local_description_ = std::move(handler);
+}
+
+void PlumoReceiver::set_on_ice_candidate(IceCandidateHandler handler) {
+  std::lock_guard lock(mutex_);
+  on_ice_candidate_ = std::move(handler);
+}
+
+void PlumoReceiver::set_on_connection_state_change(ConnectionStateHandler handler) {
+  std::lock_guard lock(mutex_);
+  on_connection_state_change_ = std::move(handler);
+}
+
+void PlumoReceiver::set_on_track(TrackHandler handler) {
+  std::lock_guard lock(mutex_);
+  on_track_ = std::move(handler);
+}
+
+std::shared_ptr<sdk::PeerConnection> PlumoReceiver::peer_connection() const {
+  std::lock_guard lock(mutex_);
+  return peer_connection_;
+}
+
+void PlumoReceiver::create_offer() {
+  auto connection = peer_connection();
+  if (destroyed_ || !connection) return;
+  const sdk::OfferOptions options{.offer_to_receive_video = true, .offer_to_receive_audio = true};
+  connection->create_offer(
+      options, [weak = weak_from_this()](std::optional<sdk::SessionDescription> offer, sdk::MaybeError error) {
+        auto self = weak.lock();
+        if (!self || self->destroyed_) return;
+        if (error || !offer) {
+          log_line("[PlumoReceiver] createOffer failed: %s", error ? error->description.c_str() : "no offer");
+          return;
+        }
+        auto connection = self->peer_connection();
+        if (!connection) return;
+        connection->set_local_description(*offer, [weak, offer](sdk::MaybeError error) {
+          auto self = weak.lock();
+          if (!self) return;
+          if (error) {
+            log_line("[PlumoReceiver] setLocalDescription failed: %s", error->description.c_str());
+            return;
+          }
+          log_line("[PlumoReceiver] Local SDP offer created");
+          if (auto handler = copy_of(self->mutex_, self->on_local_description_)) handler(offer->sdp, "offer");
+        });
+      });
+}
+
+void PlumoReceiver::set_remote_description(const std::string &sdp, const std::string &type, Completion completion) {
+  auto connection = peer_connection();
+  if (destroyed_ || !connection) {
+    if (completion) completion(destroyed_error());
+    return;
+  }
+  const sdk::SessionDescription description{sdp_type_from_text(type), sdp};
+  connection->set_remote_description(description, [completion = std::move(completion)](sdk::MaybeError error) {
+    if (error) {
+      log_line("[PlumoReceiver] setRemoteDescription failed: %s", error->description.c_str());
+    } else {
+      log_line("[PlumoReceiver] Remote SDP set successfully");
+    }
+    if (completion) completion(error);
+  });
+}
+
+void PlumoReceiver::add_ice_candidate(const std::string &candidate, const std::optional<std::string> &mid,
+                                      int32_t mline_index, Completion completion) {
+  auto connection = peer_connection();
+  if (destroyed_ || !connection) {
+    if (completion) completion(std::nullopt);
+    return;
+  }
+  const sdk::IceCandidate ice_candidate{candidate, mid, mline_index};
+  connection->add_ice_candidate(ice_candidate, [completion = std::move(completion)](sdk::MaybeError error) {
+    if (error) log_line("[PlumoReceiver] addIceCandidate failed: %s", error->description.c_str());
+    if (completion) completion(error);
+  });
+}
+
+void PlumoReceiver::attach_to_view(GtkWidget *view) {
+  std::shared_ptr<VideoLayer> layer;
+  std::optional<VideoRect> pending_frame;
+  std::optional<int32_t> pending_rotation;
+  {
+    std::lock_guard lock(mutex_);
+    if (destroyed_) return;
+    if (!video_layer_) video_layer_ = make_video_layer_();
+    layer = video_layer_;
+    if (has_pending_frame_) pending_frame = pending_frame_;
+    pending_rotation = pending_rotation_;
+  }
+  layer->attach_to_stage(view);
+  if (pending_rotation) layer->set_rotation_degrees(*pending_rotation);
+  if (pending_frame) {
+    layer->set_custom_frame(*pending_frame);
+    log_line("[PlumoReceiver] Applied pending frame (%.0f, %.0f, %.0f, %.0f)", pending_frame->x, pending_frame->y,
+             pending_frame->width, pending_frame->height);
+  }
+  log_line("[PlumoReceiver] Video layer attached to view");
+}
+
+void PlumoReceiver::set_frame(const VideoRect &rect) {
+  std::shared_ptr<VideoLayer> layer;
+  {
+    std::lock_guard lock(mutex_);
+    has_pending_frame_ = true;
+    pending_frame_ = rect;
+    layer = video_layer_;
+  }
+  if (layer) layer->set_custom_frame(rect);
+}
+
+void PlumoReceiver::clear_frame() {
+  std::shared_ptr<VideoLayer> layer;
+  {
+    std::lock_guard lock(mutex_);
+    has_pending_frame_ = false;
+    layer = video_layer_;
+  }
+  if (layer) layer->clear_custom_frame();
+}
+
+void PlumoReceiver::set_rotation(int32_t degrees) {
+  std::shared_ptr<VideoLayer> layer;
+  {
+    std::lock_guard lock(mutex_);
+    pending_rotation_ = degrees;
+    layer = video_layer_;
+  }
+  if (layer) layer->set_rotation_degrees(degrees);
+}
+
+void PlumoReceiver::destroy() {
+  std::unique_ptr<RepeatingTimer> timer;
+  {
+    std::lock_guard lock(mutex_);
+    if (destroyed_) return;
+    destroyed_ = true;
+    timer = std::move(stats_timer_);
+  }
+  timer.reset();
+
+  std::shared_ptr<sdk::VideoTrack> track;
+  std::shared_ptr<VideoLayer> layer;
+  std::shared_ptr<sdk::PeerConnection> connection;
+  {
+    std::lock_guard lock(mutex_);
+    track = std::move(video_track_);
+    layer = video_layer_;
+    connection = peer_connection_;
+  }
+  if (track) track->remove_renderer(this);
+  track.reset();
+
+  if (layer) layer->detach();
+  {
+    std::lock_guard lock(mutex_);
+    video_layer_.reset();
+  }
+  layer.reset();
+
+  // State changes reported while closing still find the connection and the
+  // handlers.
+  if (connection) connection->close();
+  {
+    std::lock_guard lock(mutex_);
+    peer_connection_.reset();
+  }
+  connection.reset();
+
+  std::unique_ptr<sdk::PeerConnectionFactory> factory;
+  LocalDescriptionHandler local_description;
+  IceCandidateHandler ice_candidate;
+  ConnectionStateHandler connection_state;
+  TrackHandler track_handler;
+  {
+    std::lock_guard lock(mutex_);
+    factory = std::move(factory_);
+    local_description = std::move(on_local_description_);
+    ice_candidate = std::move(on_ice_candidate_);
+    connection_state = std::move(on_connection_state_change_);
+    track_handler = std::move(on_track_);
+  }
+  factory.reset();
+  local_description = nullptr;
+  ice_candidate = nullptr;
+  connection_state = nullptr;
+  track_handler = nullptr;
+  log_line("[PlumoReceiver] Destroyed");
+}
+
+std::string PlumoReceiver::connection_state() const {
+  auto connection = peer_connection();
+  if (!connection) return "closed";
+  const auto state = static_cast<size_t>(connection->ice_connection_state());
+  return state < std::size(kStateTexts) ? kStateTexts[state] : "unknown";
+}
+
+void PlumoReceiver::start_stats_logging() {
+  {
+    std::lock_guard lock(mutex_);
+    if (stats_timer_) return;
+  }
+  main_queue_->post([weak = weak_from_this()] {
+    auto self = weak.lock();
+    if (!self) return;
+    std::lock_guard lock(self->mutex_);
+    if (self->destroyed_ || self->stats_timer_) return;
+    self->stats_timer_ = self->main_queue_->start_repeating(kStatsInterval, [weak] {
+      if (auto receiver = weak.lock()) receiver->log_stats();
+    });
+    log_line("[PlumoReceiver][latency] stats logging started");
+  });
+}
+
+void PlumoReceiver::log_stats() {
+  auto connection = peer_connection();
+  if (destroyed_ || !connection) return;
+  connection->get_stats([](const sdk::StatsReport &report) { log_line("%s", latency_log_line(report).c_str()); });
+}
+
+void PlumoReceiver::on_signaling_change(sdk::SignalingState state) {
+  log_line("[PlumoReceiver] Signaling state: %ld", static_cast<long>(state));
+}
+
+void PlumoReceiver::on_ice_connection_change(sdk::IceConnectionState state) {
+  const std::string text = connection_state();
+  log_line("[PlumoReceiver] ICE connection state: %s", text.c_str());
+  if (state == sdk::IceConnectionState::kConnected || state == sdk::IceConnectionState::kCompleted) {
+    start_stats_logging();
+  }
+  if (auto handler = copy_of(mutex_, on_connection_state_change_)) handler(text);
+}
+
+void PlumoReceiver::on_ice_gathering_change(sdk::IceGatheringState state) {
+  log_line("[PlumoReceiver] ICE gathering state: %ld", static_cast<long>(state));
+}
+
+void PlumoReceiver::on_connection_change(sdk::PeerConnectionState state) {
+  log_line("[PlumoReceiver] Connection state: %ld", static_cast<long>(state));
+}
+
+void PlumoReceiver::on_ice_candidate(const sdk::IceCandidate &candidate) {
+  log_line("[PlumoReceiver] ICE candidate generated");
+  if (auto handler = copy_of(mutex_, on_ice_candidate_)) handler(candidate.sdp, candidate.mid, candidate.mline_index);
+}
+
+void PlumoReceiver::on_track_added(const std::shared_ptr<sdk::RtpReceiver> &receiver) {
+  const auto track = receiver->track();
+  if (!track) return;
+  const std::string kind = track->kind();
+  log_line("[PlumoReceiver] Track added: %s (%s)", kind.c_str(), track->track_id().c_str());
+  if (auto handler = copy_of(mutex_, on_track_)) handler(kind);
+  if (kind != sdk::kVideoKind || destroyed_) return;
+  auto video_track = std::dynamic_pointer_cast<sdk::VideoTrack>(track);
+  if (!video_track) return;
+  std::shared_ptr<sdk::VideoTrack> previous;
+  {
+    std::lock_guard lock(mutex_);
+    previous = std::exchange(video_track_, video_track);
+  }
+  // Frames come from the newest video track only.
+  if (previous && previous != video_track) previous->remove_renderer(this);
+  video_track->add_renderer(weak_from_this());
+  log_line("[PlumoReceiver] Video renderer attached");
+}
+
+void PlumoReceiver::on_track_removed(const std::shared_ptr<sdk::RtpReceiver> &receiver) {
+  const auto track = receiver->track();
+  log_line("[PlumoReceiver] Track removed: %s", track ? track->kind().c_str() : "");
+}
+
+void PlumoReceiver::on_negotiation_needed() { log_line("[PlumoReceiver] Negotiation needed"); }
+
+void PlumoReceiver::set_size(int width, int height) {
+  log_line("[PlumoReceiver] Video size: %.0fx%.0f", static_cast<double>(width), static_cast<double>(height));
+}
+
+void PlumoReceiver::render_frame(const sdk::VideoFrame &frame) {
+  if (destroyed_) return;
+  std::shared_ptr<VideoLayer> layer;
+  {
+    std::lock_guard lock(mutex_);
+    layer = video_layer_;
+  }
+  if (!layer) return;
+  // The buffer keeps the planes valid while the layer reads them; a frame
+  // without planes reaches the layer too, which counts and drops it.
+  const auto i420 = frame.to_i420();
+  I420FrameView view{frame.width(), frame.height(), nullptr, nullptr, nullptr, 0, 0, 0};
+  if (i420) {
+    view = I420FrameView{i420->width(),  i420->height(),   i420->data_y(),   i420->data_u(),
+                         i420->data_v(), i420->stride_y(), i420->stride_u(), i420->stride_v()};
+  }
+  layer->display_frame(view);
+}
+
+}  // namespace plumo

@@ -1,0 +1,38 @@
+// What a peer connection is built from: the ICE servers and the few transport
+// and audio settings the receiver chooses. Plain data, so that any WebRTC
+// stack behind the seam can read it.
+#ifndef PLUMO_RECEIVER_SDK_CONFIGURATION_H
+#define PLUMO_RECEIVER_SDK_CONFIGURATION_H
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace plumo::sdk {
+
+// One STUN or TURN server. Credentials are present together or not at all.
+struct IceServer {
+  std::vector<std::string> urls;
+  std::optional<std::string> username;
+  std::optional<std::string> credential;
+
+  bool operator==(const IceServer &) const = default;
+};
+
+enum class SdpSemantics { kUnifiedPlan };
+enum class ContinualGatheringPolicy { kGatherOnce, kGatherContinually };
+
+struct Configuration {
+  std::vector<IceServer> ice_servers;
+  SdpSemantics sdp_semantics = SdpSemantics::kUnifiedPlan;
+  ContinualGatheringPolicy continual_gathering_policy = ContinualGatheringPolicy::kGatherOnce;
+  // Received audio: drop old audio quickly rather than let the buffer grow,
+  // and never hold more than this many packets or milliseconds.
+  bool audio_jitter_buffer_fast_accelerate = false;
+  int audio_jitter_buffer_max_packets = 200;
+  int audio_jitter_buffer_max_delay_ms = 1000;
+};
+
+}  // namespace plumo::sdk
+
+#endif  // PLUMO_RECEIVER_SDK_CONFIGURATION_H

@@ -1,0 +1,36 @@
+#include "audio_output.h"
+
+#include <atomic>
+
+#include "receiver/log.h"
+
+namespace plumo::gst {
+namespace {
+
+// autoaudiosink quietly swaps in its own fake sink when no real one opens.
+bool has_real_device(GstElement *auto_sink) {
+  if (gst_element_set_state(auto_sink, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) return false;
+  GstElement *fake = gst_bin_get_by_name(GST_BIN(auto_sink), "fake-audio-sink");
+  if (fake == nullptr) return true;
+  gst_object_unref(fake);
+  return false;
+}
+
+}  // namespace
+
+GstElement *make_audio_output() {
+  GstElement *auto_sink = gst_element_factory_make("autoaudiosink", nullptr);
+  if (auto_sink != nullptr) {
+    gst_object_ref_sink(auto_sink);
+    if (has_real_device(auto_sink)) return auto_sink;  // left in READY, with its device chosen
+    gst_element_set_state(auto_sink, GST_STATE_NULL);
+    gst_object_unref(auto_sink);
+  }
+  static std::atomic<bool> said = false;
+  if (!said.exchange(true)) log_line("[PlumoReceiver] No audio output device; received audio is discarded");
+  GstElement *discard = GST_ELEMENT(gst_object_ref_sink(gst_element_factory_make("fakesink", nullptr)));
+  g_object_set(discard, "sync", TRUE, "async", FALSE, nullptr);
+  return discard;
+}
+
+}  // namespace plumo::gst

@@ -1,0 +1,39 @@
+#include "codec_preferences.h"
+
+namespace plumo::gst {
+namespace {
+
+constexpr const char *kTransportWideCcUri = "http://www.ietf.org/id/draft-holmer-rmcat-transport-wide-cc-extensions-01";
+constexpr const char *kTransportWideCcField = "extmap-3";
+
+GstStructure *rtp_codec(const char *media, const char *encoding_name, int payload, int clock_rate) {
+  return gst_structure_new("application/x-rtp", "media", G_TYPE_STRING, media, "encoding-name", G_TYPE_STRING,
+                           encoding_name, "payload", G_TYPE_INT, payload, "clock-rate", G_TYPE_INT, clock_rate,
+                           "rtcp-fb-nack", G_TYPE_BOOLEAN, TRUE, "rtcp-fb-nack-pli", G_TYPE_BOOLEAN, TRUE,
+                           "rtcp-fb-ccm-fir", G_TYPE_BOOLEAN, TRUE, "rtcp-fb-transport-cc", G_TYPE_BOOLEAN, TRUE,
+                           kTransportWideCcField, G_TYPE_STRING, kTransportWideCcUri, nullptr);
+}
+
+}  // namespace
+
+GstCaps *video_codec_preferences() {
+  GstCaps *caps = gst_caps_new_empty();
+  GstStructure *h264 = rtp_codec("video", "H264", 102, 90000);
+  gst_structure_set(h264, "packetization-mode", G_TYPE_STRING, "1", "profile-level-id", G_TYPE_STRING, "42e01f",
+                    "level-asymmetry-allowed", G_TYPE_STRING, "1", nullptr);
+  gst_caps_append_structure(caps, h264);
+  gst_caps_append_structure(caps, rtp_codec("video", "VP8", 96, 90000));
+  gst_caps_append_structure(caps, rtp_codec("video", "VP9", 98, 90000));
+  return caps;
+}
+
+GstCaps *audio_codec_preferences() {
+  GstCaps *caps = gst_caps_new_empty();
+  GstStructure *opus = rtp_codec("audio", "OPUS", 111, 48000);
+  gst_structure_set(opus, "encoding-params", G_TYPE_STRING, "2", "minptime", G_TYPE_STRING, "10", "useinbandfec",
+                    G_TYPE_STRING, "1", nullptr);
+  gst_caps_append_structure(caps, opus);
+  return caps;
+}
+
+}  // namespace plumo::gst

@@ -1,0 +1,76 @@
+// The peer connection on GStreamer: one pipeline holding one webrtcbin, the
+// decoding branches of the remote tracks behind it, and the jitter-buffer
+// probes. webrtcbin is the receive-only offerer with max-bundle.
+//
+// Threads: operations come from the host's threads; completions and observer
+// calls run on webrtcbin's thread, track events on streaming threads. Signal
+// handlers and probes point at this object, which close() makes safe: after
+// the pipeline reaches NULL no GStreamer thread of it runs any more. close()
+// must not be called from one of those threads.
+#ifndef PLUMO_RECEIVER_SDK_GST_GST_PEER_CONNECTION_H
+#define PLUMO_RECEIVER_SDK_GST_GST_PEER_CONNECTION_H
+
+#include <gst/gst.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "../peer_connection.h"
+#include "gobject_ptr.h"
+#include "jitter_buffer_probes.h"
+#include "stats_conversion.h"
+
+namespace plumo::gst {
+
+class GstPeerConnection final : public sdk::PeerConnection {
+ public:
+  // Null when the pipeline cannot be built or started.
+  static std::shared_ptr<GstPeerConnection> create(const sdk::Configuration &configuration,
+                                                   std::weak_ptr<sdk::PeerConnectionObserver> observer);
+  ~GstPeerConnection() override;
+
+  void add_transceiver(sdk::MediaType type, sdk::TransceiverDirection direction) override;
+  void create_offer(const sdk::OfferOptions &options, sdk::SessionDescriptionCompletion completion) override;
+  void set_local_description(const sdk::SessionDescription &description, sdk::Completion completion) override;
+  void set_remote_description(const sdk::SessionDescription &description, sdk::Completion completion) override;
+  void add_ice_candidate(const sdk::IceCandidate &candidate, sdk::Completion completion) override;
+  sdk::IceConnectionState ice_connection_state() const override;
+  void get_stats(sdk::StatsCompletion completion) override;
+  void close() override;
+
+ private:
+  GstPeerConnection(std::weak_ptr<sdk::PeerConnectionObserver> observer, JitterBufferLatency latency);
+  bool start(const sdk::Configuration &configuration);
+  void keep_rtpbin();
+  void set_description(const char *action, const sdk::SessionDescription &description, sdk::Completion completion);
+  bool has_transceiver(sdk::MediaType type) const;
+  std::vector<SenderReport> sender_reports() const;
+  std::optional<std::string> mid_of(guint mline_index) const;
+  std::string track_id_of(GstPad *pad, const char *kind) const;
+
+  // Signal handlers and probes, all on GStreamer threads; `self` is this.
+  static void on_pad_added(GstElement *webrtcbin, GstPad *pad, gpointer self);
+  static void on_pad_removed(GstElement *webrtcbin, GstPad *pad, gpointer self);
+  static void on_ice_candidate(GstElement *webrtcbin, guint mline_index, gchar *candidate, gpointer self);
+  static void on_negotiation_needed(GstElement *webrtcbin, gpointer self);
+  static void on_state_notify(GObject *webrtcbin, GParamSpec *property, gpointer self);
+  static void on_element_added(GstBin *pipeline, GstBin *bin, GstElement *element, gpointer self);
+  static GstBusSyncReply on_bus_message(GstBus *bus, GstMessage *message, gpointer self);
+
+  const std::weak_ptr<sdk::PeerConnectionObserver> observer_;
+  JitterBufferProbes probes_;
+  GObjectPtr<GstElement> pipeline_;
+  GstElement *webrtcbin_ = nullptr;  // owned by the pipeline
+
+  mutable std::mutex mutex_;
+  bool closed_ = false;                                              // guarded by mutex_
+  GObjectPtr<GstElement> rtpbin_;                                    // guarded by mutex_
+  std::map<GstPad *, std::shared_ptr<sdk::RtpReceiver>> receivers_;  // guarded by mutex_
+  std::vector<sdk::MediaType> transceiver_types_;                    // guarded by mutex_
+};
+
+}  // namespace plumo::gst
+
+#endif  // PLUMO_RECEIVER_SDK_GST_GST_PEER_CONNECTION_H

@@ -1,0 +1,46 @@
+#include "ice_server_uris.h"
+
+#include <glib.h>
+
+namespace plumo::gst {
+namespace {
+
+std::string escaped(const std::string &text) {
+  char *escaped_text = g_uri_escape_string(text.c_str(), nullptr, FALSE);
+  std::string result(escaped_text);
+  g_free(escaped_text);
+  return result;
+}
+
+// "stun:host:port" and "stun://host:port" both give "host:port"; the
+// scheme is returned separately in lower case.
+bool split_scheme(const std::string &url, std::string &scheme, std::string &rest) {
+  const auto colon = url.find(':');
+  if (colon == std::string::npos) return false;
+  scheme = url.substr(0, colon);
+  for (auto &c : scheme) c = static_cast<char>(g_ascii_tolower(c));
+  rest = url.substr(colon + 1);
+  if (rest.rfind("//", 0) == 0) rest.erase(0, 2);
+  return !rest.empty();
+}
+
+}  // namespace
+
+IceServerUris ice_server_uris(const std::vector<sdk::IceServer> &servers) {
+  IceServerUris uris;
+  for (const auto &server : servers) {
+    for (const auto &url : server.urls) {
+      std::string scheme, rest;
+      if (!split_scheme(url, scheme, rest)) continue;
+      if (scheme == "stun" || scheme == "stuns") {
+        if (!uris.stun) uris.stun = "stun://" + rest;
+      } else if ((scheme == "turn" || scheme == "turns") && server.username && server.credential) {
+        uris.turn.push_back(scheme + "://" + escaped(*server.username) + ":" + escaped(*server.credential) + "@" +
+                            rest);
+      }
+    }
+  }
+  return uris;
+}
+
+}  // namespace plumo::gst

@@ -1,0 +1,48 @@
+// Sets up each RTP jitter buffer that webrtcbin creates: its latency by media
+// kind (learnt from the payload type of the first packet out) and the pad
+// probes that feed its JitterBufferMeter. The meters are kept here so that
+// statistics can find them by SSRC.
+#ifndef PLUMO_RECEIVER_SDK_GST_JITTER_BUFFER_PROBES_H
+#define PLUMO_RECEIVER_SDK_GST_JITTER_BUFFER_PROBES_H
+
+#include <gst/gst.h>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "jitter_buffer_meter.h"
+
+namespace plumo::gst {
+
+struct JitterBufferLatency {
+  unsigned video_ms;
+  unsigned audio_ms;
+  // Audio that would exceed the latency is dropped instead of delaying the
+  // rest; video waits for missing packets (retransmissions) up to its latency.
+  bool audio_drop_on_latency;
+};
+
+class JitterBufferProbes {
+ public:
+  explicit JitterBufferProbes(JitterBufferLatency latency) : latency_(latency) {}
+
+  // Called on the thread that adds the element (streaming or webrtcbin's).
+  void instrument(GstElement *jitter_buffer);
+
+  std::vector<JitterBufferFigures> figures() const;
+
+ private:
+  struct Probe;
+  static GstPadProbeReturn on_input(GstPad *pad, GstPadProbeInfo *info, gpointer probe);
+  static GstPadProbeReturn on_output(GstPad *pad, GstPadProbeInfo *info, gpointer probe);
+  static void learn_media(Probe &probe, guint payload_type);
+
+  const JitterBufferLatency latency_;
+  mutable std::mutex mutex_;
+  std::vector<std::shared_ptr<JitterBufferMeter>> meters_;  // guarded by mutex_
+};
+
+}  // namespace plumo::gst
+
+#endif  // PLUMO_RECEIVER_SDK_GST_JITTER_BUFFER_PROBES_H

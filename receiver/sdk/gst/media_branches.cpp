@@ -1,0 +1,97 @@
+#include "media_branches.h"
+
+#include <gst/app/gstappsink.h>
+
+#include <vector>
+
+#include "audio_output.h"
+
+namespace plumo::gst {
+namespace {
+
+struct VideoDecoding {
+  const char *encoding;
+  const char *depayloader;
+  const char *decoder;
+};
+
+constexpr VideoDecoding kVideoDecodings[] = {
+    {"H264", "rtph264depay", "avdec_h264"},
+    {"VP8", "rtpvp8depay", "vp8dec"},
+    {"VP9", "rtpvp9depay", "vp9dec"},
+};
+
+GstElement *make(const char *factory) { return gst_element_factory_make(factory, nullptr); }
+
+// Adds the elements (floating references) to the bin, links them in order
+// behind `source` and starts them, last first. False if any is missing.
+bool add_chain(GstBin *bin, GstPad *source, const std::vector<GstElement *> &chain) {
+  for (GstElement *element : chain) {
+    if (element == nullptr) {
+      for (GstElement *other : chain) {
+        if (other != nullptr) gst_object_unref(gst_object_ref_sink(other));
+      }
+      return false;
+    }
+  }
+  for (GstElement *element : chain) gst_bin_add(bin, element);
+  for (size_t i = 1; i < chain.size(); ++i) gst_element_link(chain[i - 1], chain[i]);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) gst_element_sync_state_with_parent(*it);
+  GstPad *sink = gst_element_get_static_pad(chain.front(), "sink");
+  const bool linked = gst_pad_link(source, sink) == GST_PAD_LINK_OK;
+  gst_object_unref(sink);
+  return linked;
+}
+
+GstElement *make_depayloader(const char *factory) {
+  GstElement *depayloader = make(factory);
+  if (depayloader != nullptr) g_object_set(depayloader, "request-keyframe", TRUE, "wait-for-keyframe", TRUE, nullptr);
+  return depayloader;
+}
+
+GstElement *make_decoder(const char *factory) {
+  GstElement *decoder = make(factory);
+  if (decoder != nullptr) g_object_set(decoder, "max-errors", -1, nullptr);
+  return decoder;
+}
+
+}  // namespace
+
+std::shared_ptr<GstVideoTrack> link_video_branch(GstBin *bin, GstPad *source, const std::string &encoding,
+                                                 const std::string &track_id) {
+  for (const auto &decoding : kVideoDecodings) {
+    if (g_ascii_strcasecmp(encoding.c_str(), decoding.encoding) != 0) continue;
+    GstElement *sink = make("appsink");
+    if (sink != nullptr) {
+      GstCaps *i420 = gst_caps_from_string("video/x-raw,format=I420");
+      g_object_set(sink, "sync", FALSE, "async", FALSE, "drop", TRUE, "max-buffers", 1u, "caps", i420, nullptr);
+      gst_caps_unref(i420);
+    }
+    auto track = std::make_shared<GstVideoTrack>(track_id);
+    if (sink != nullptr) track->connect(GST_APP_SINK(sink));
+    const bool linked =
+        add_chain(bin, source,
+                  {make_depayloader(decoding.depayloader), make_decoder(decoding.decoder), make("videoconvert"), sink});
+    return linked ? track : nullptr;
+  }
+  return nullptr;
+}
+
+bool link_audio_branch(GstBin *bin, GstPad *source, const std::string &encoding) {
+  if (g_ascii_strcasecmp(encoding.c_str(), "OPUS") != 0) return false;
+  GstElement *decoder = make_decoder("opusdec");
+  if (decoder != nullptr) g_object_set(decoder, "plc", TRUE, "use-inband-fec", TRUE, nullptr);
+  GstElement *output = make_audio_output();
+  const bool linked =
+      add_chain(bin, source, {make("rtpopusdepay"), decoder, make("audioconvert"), make("audioresample"), output});
+  gst_object_unref(output);
+  return linked;
+}
+
+void link_discard_branch(GstBin *bin, GstPad *source) {
+  GstElement *sink = make("fakesink");
+  g_object_set(sink, "sync", FALSE, "async", FALSE, nullptr);
+  add_chain(bin, source, {sink});
+}
+
+}  // namespace plumo::gst

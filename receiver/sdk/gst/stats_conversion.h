@@ -1,0 +1,41 @@
+// Builds the W3C-shaped statistics report from webrtcbin's get-stats reply
+// and completes its inbound-rtp entries with what webrtcbin does not report
+// correctly but this receiver measures: the kind (webrtcbin labels every
+// bundled stream with the first one's), jitter-buffer delay and emitted
+// count (webrtcbin gives zeros; these come from the jitter-buffer probes) and
+// the estimated playout timestamp (from the last unit that left the jitter
+// buffer, mapped to the sender's clock through the sender's latest RTCP sender
+// report; absent until one arrived).
+#ifndef PLUMO_RECEIVER_SDK_GST_STATS_CONVERSION_H
+#define PLUMO_RECEIVER_SDK_GST_STATS_CONVERSION_H
+
+#include <gst/gst.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "../stats_report.h"
+#include "jitter_buffer_meter.h"
+
+namespace plumo::gst {
+
+// One RTCP sender report: the sender's NTP time (64-bit fixed point) that
+// matches an RTP timestamp.
+struct SenderReport {
+  uint32_t ssrc;
+  uint64_t ntp_time;
+  uint32_t rtp_time;
+};
+
+// "packets-received" -> "packetsReceived".
+std::string w3c_name(const std::string &gst_name);
+
+sdk::StatsReport stats_from_reply(const GstStructure *reply);
+
+void add_receive_measurements(sdk::StatsReport &report, const std::vector<JitterBufferFigures> &jitter_buffers,
+                              const std::vector<SenderReport> &sender_reports, int64_t now_ns);
+
+}  // namespace plumo::gst
+
+#endif  // PLUMO_RECEIVER_SDK_GST_STATS_CONVERSION_H

@@ -1,0 +1,303 @@
+#!/usr/bin/env python3
+"""The real plumo-tv in an X display (run under xvfb-run): the window shows
+the embedded page, the injected bridge answers our page and refuses everything
+else, links go to the system's default handler only when allowed, and web
+storage survives a restart.
+
+Usage: window_test.py PLUMO_TV_EXECUTABLE [unittest arguments]
+"""
+import functools
+import http.server
+import json
+import os
+import queue
+import signal
+import ssl
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+EXECUTABLE = sys.argv.pop(1)
+PAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pages")
+SPLASH_GREEN = (0x1E, 0x3A, 0x2E)
+ACCENT_GREEN = (0x00, 0xCE, 0x93)
+
+
+class PageServer:
+    """Serves tests/host/pages on a free loopback port, over TLS when given a
+    certificate and its key."""
+
+    def __init__(self, certificate=None):
+        handler = functools.partial(QuietHandler, directory=PAGES)
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        scheme = "http"
+        if certificate:
+            context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            context.load_cert_chain(*certificate)
+            self.server.socket = context.wrap_socket(self.server.socket, server_side=True)
+            scheme = "https"
+        self.origin = "%s://127.0.0.1:%d" % (scheme, self.server.server_address[1])
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+class SystemOpener:
+    """A default handler for web, mail and telephone addresses, registered for
+    this run only through the XDG directories that GIO reads: it appends
+    every address it is asked to open to a file."""
+
+    SCHEMES = ("http", "https", "mailto", "tel", "ftp", "file")
+
+    def __init__(self, root):
+        self.record = os.path.join(root, "opened.txt")
+        self.config_home = os.path.join(root, "config")
+        self.data_home = os.path.join(root, "data")
+        applications = os.path.join(self.data_home, "applications")
+        os.makedirs(applications)
+        os.makedirs(self.config_home)
+        recorder = os.path.join(root, "record-address")
+        with open(recorder, "w") as out:
+            out.write('#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s"\n' % self.record)
+        os.chmod(recorder, 0o755)
+        mime_types = "".join("x-scheme-handler/%s;" % s for s in self.SCHEMES)
+        with open(os.path.join(applications, "plumo-test-opener.desktop"), "w") as out:
+            out.write("[Desktop Entry]\nType=Application\nName=Test opener\nNoDisplay=true\n"
+                      "Exec=%s %%u\nMimeType=%s\n" % (recorder, mime_types))
+        with open(os.path.join(self.config_home, "mimeapps.list"), "w") as out:
+            out.write("[Default Applications]\n")
+            for scheme in self.SCHEMES:
+                out.write("x-scheme-handler/%s=plumo-test-opener.desktop\n" % scheme)
+
+    def environment(self):
+        return {"XDG_CONFIG_HOME": self.config_home, "XDG_DATA_HOME": self.data_home}
+
+    def opened(self):
+        if not os.path.exists(self.record):
+            return []
+        with open(self.record) as record:
+            return record.read().splitlines()
+
+
+class PlumoTv:
+    """One plumo-tv process whose standard output is collected line by line."""
+
+    def __init__(self, *arguments, env=None):
+        environment = dict(os.environ, **(env or {}))
+        self.process = subprocess.Popen([EXECUTABLE, *arguments], stdout=subprocess.PIPE,
+                                        stderr=subprocess.STDOUT, text=True, env=environment)
+        self.lines = queue.Queue()
+        self.seen = []
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.lines.put(line.rstrip("\n"))
+
+    def wait_for_line(self, prefix, timeout=60):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            try:
+                line = self.lines.get(timeout=0.5)
+            except queue.Empty:
+                if self.process.poll() is not None:
+                    break
+                continue
+            self.seen.append(line)
+            if line.startswith(prefix):
+                return line[len(prefix):]
+        raise AssertionError("no line starting with %r; output was:\n%s" % (prefix, "\n".join(self.seen)))
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+
+def descendants(pid):
+    """Process ids of every process below `pid`."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/stat" % entry) as stat:
+                    parent = int(stat.read().rsplit(")", 1)[1].split()[1])
+            except OSError:
+                continue
+            children.setdefault(parent, []).append(int(entry))
+    found, pending = [], [pid]
+    while pending:
+        for child in children.get(pending.pop(), []):
+            found.append(child)
+            pending.append(child)
+    return found
+
+
+def program_of(pid):
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as cmdline:
+            return cmdline.read().split(b"\0")[0].decode()
+    except OSError:
+        return ""
+
+
+def screenshot():
+    """The X screen as (width, height, RGB bytes)."""
+    ppm = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], check=True,
+                         capture_output=True).stdout
+    fields = ppm.split(maxsplit=4)
+    width, height = int(fields[1]), int(fields[2])
+    return width, height, fields[4][-width * height * 3:]
+
+
+def colour_box(width, height, pixels, colour, step=4, tolerance=6):
+    """Bounding box (left, top, right, bottom) of the pixels of `colour`, on
+    a grid of `step` pixels, and the share of grid points that have it."""
+    left, top, right, bottom, hits, points = width, height, -1, -1, 0, 0
+    for y in range(0, height, step):
+        row = y * width * 3
+        for x in range(0, width, step):
+            points += 1
+            i = row + x * 3
+            if all(abs(pixels[i + k] - colour[k]) <= tolerance for k in range(3)):
+                hits += 1
+                left, top, right, bottom = min(left, x), min(top, y), max(right, x), max(bottom, y)
+    return (left, top, right + step, bottom + step), hits / points
+
+
+class PlumoTvWindowTest(unittest.TestCase):
+    def setUp(self):
+        self.directory = tempfile.TemporaryDirectory()
+        self.root = self.directory.name
+        self.processes = []
+
+    def tearDown(self):
+        for process in self.processes:
+            process.stop()
+        self.directory.cleanup()
+
+    def start(self, *arguments, env=None):
+        process = PlumoTv("--dev-data-dir=" + os.path.join(self.root, "web-data"), *arguments, env=env)
+        self.processes.append(process)
+        return process
+
+    def test_the_window_shows_the_embedded_page(self):
+        # The pairing landing page, served from the embedded table, fills the
+        # window with its background; the window covers the 1920x1080 screen,
+        # or 1280x720 logical pixels when started windowed.
+        cases = [([], (0, 0, 1920, 1080)), (["--dev-windowed"], (0, 0, 1280, 720))]
+        for arguments, expected_box in cases:
+            process = self.start("--dev-url=plumo://localhost/pair", *arguments)
+            deadline = time.monotonic() + 60
+            while True:
+                shot = screenshot()
+                box, _ = colour_box(*shot, SPLASH_GREEN)
+                _, accent = colour_box(*shot, ACCENT_GREEN)
+                if box == expected_box and accent > 0.001:
+                    break
+                self.assertLess(time.monotonic(), deadline, "%s: page box %s, accent %.4f" % (arguments, box, accent))
+                time.sleep(0.5)
+            process.stop()
+
+    def test_the_bridge_answers_our_page_and_refuses_everything_else(self):
+        pages, foreign = PageServer(), PageServer()
+        self.addCleanup(pages.close)
+        self.addCleanup(foreign.close)
+        opener = SystemOpener(self.root)
+        url = "%s/bridge_page.html?store=first&frame=%s/foreign_frame.html" % (pages.origin, foreign.origin)
+        report = json.loads(self.start("--dev-windowed", "--dev-url=" + url,
+                                       env=opener.environment()).wait_for_line("[webview:result] "))
+
+        self.assertEqual(report["hostShape"], ["deliver", "invoke", "transformCallback", "unregisterCallback"])
+        self.assertEqual(report["available"], {"resolved": True})
+        self.assertEqual(report["unknown"], {"rejected": "Command nope not found", "type": "string"})
+        self.assertEqual(report["missingArgument"]["rejected"],
+                         "invalid args `args` for command `log_to_stdout`: "
+                         "command log_to_stdout missing required key args")
+        refused_key = {"ok": False, "error": "request refused: missing or wrong bridge key"}
+        self.assertEqual(report["withoutKey"], refused_key)
+        self.assertEqual(report["wrongKey"], refused_key)
+        self.assertIn("refused to open 'ftp://files.plumo.example/direct'", report["openFtp"]["rejected"])
+        self.assertIn("refused to open 'file:///etc/hostname'", report["openFile"]["rejected"])
+        self.assertEqual(report["frame"], {"hasBridge": False, "answer": refused_key})
+        self.assertEqual(report["session"], "kept")
+        self.assertIsNone(report["storedBefore"])
+        self.assertEqual(report["delivered"], {"event": "test", "payload": {"n": 1}})
+
+        intercepted = {"https": True, "http": True, "mailto": True, "tel": True}
+        kept = {"same-window": False, "ftp": False, "javascript": False, "file": False, "own-scheme": False}
+        self.assertEqual(report["prevented"], {**intercepted, **kept})
+        expected = ["https://plumo.example/download", "http://plumo.example/", "mailto:support@plumo.example",
+                    "tel:0123456789"]
+        deadline = time.monotonic() + 20
+        while sorted(opener.opened()) != sorted(expected) and time.monotonic() < deadline:
+            time.sleep(0.2)
+        time.sleep(1)  # any address that should not have been opened would show up by now
+        self.assertEqual(sorted(opener.opened()), sorted(expected))
+
+    def test_local_storage_survives_a_restart(self):
+        pages = PageServer()
+        self.addCleanup(pages.close)
+        for stored, expected_before in (("first", None), ("second", "first")):
+            process = self.start("--dev-windowed", "--dev-url=%s/bridge_page.html?store=%s" % (pages.origin, stored))
+            report = json.loads(process.wait_for_line("[webview:result] "))
+            self.assertEqual(report["storedBefore"], expected_before)
+            process.stop()
+
+    def test_the_page_comes_back_after_its_web_process_crashes(self):
+        pages = PageServer()
+        self.addCleanup(pages.close)
+        process = self.start("--dev-windowed", "--dev-url=%s/bridge_page.html" % pages.origin)
+        process.wait_for_line("[webview:result] ")
+        web_processes = [pid for pid in descendants(process.process.pid)
+                         if program_of(pid).endswith("/WebKitWebProcess")]
+        self.assertTrue(web_processes)
+        for pid in web_processes:
+            os.kill(pid, signal.SIGKILL)
+        process.wait_for_line("plumo-tv: the page's web process crashed; loading the page again")
+        process.wait_for_line("[webview:result] ")
+
+    def test_a_trusted_certificate_lets_the_page_load_over_tls(self):
+        certificate, key = os.path.join(self.root, "cert.pem"), os.path.join(self.root, "key.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-keyout", key,
+                        "-out", certificate, "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"],
+                       check=True, capture_output=True)
+        pages = PageServer((certificate, key))
+        self.addCleanup(pages.close)
+        process = self.start("--dev-windowed", "--dev-trust-certificate=127.0.0.1=" + certificate,
+                             "--dev-url=%s/bridge_page.html" % pages.origin)
+        report = json.loads(process.wait_for_line("[webview:result] "))
+        self.assertEqual(report["available"], {"resolved": True})
+
+    def test_exit_statuses(self):
+        cases = [
+            (["--version"], {}, 0, "0.1.0\n"),
+            (["--no-such-option"], {}, 2, "plumo-tv: unknown option '--no-such-option'"),
+            (["--dev-windowed", "--dev-trust-certificate=127.0.0.1=/nonexistent.pem"], {}, 101,
+             "running the application failed: cannot read certificate /nonexistent.pem"),
+            ([], {"DISPLAY": "", "WAYLAND_DISPLAY": ""}, 101,
+             "running the application failed: cannot open the display"),
+        ]
+        for arguments, env, status, output in cases:
+            result = subprocess.run([EXECUTABLE, *arguments], capture_output=True, text=True, timeout=60,
+                                    env=dict(os.environ, **env))
+            self.assertEqual(result.returncode, status, arguments)
+            self.assertTrue((result.stdout + result.stderr).startswith(output), result.stdout + result.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
