@@ -2,13 +2,11 @@
 // moving picture on screen, turned as the phone is held, back to the pairing
 // screen when the backend ends the session, and casting again afterwards.
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
 import { after, before, test } from 'node:test';
-import { promisify } from 'node:util';
 import { fittedRect, stripeIn, waitForPicture } from './picture.js';
+import { qrTextIn } from './qr.js';
 import { SCREEN_SIZE, sleep, startStack, waitForPairingScreen } from './stack.js';
 
-const run = promisify(execFile);
 const PHONE_IP = '192.168.1.20';
 const PICTURE = { width: 1280, height: 720 };
 const WHOLE_SCREEN = { x: 0, y: 0, ...SCREEN_SIZE };
@@ -27,8 +25,7 @@ test('the pairing screen shows a QR code that names this screen', async () => {
   await waitForPairingScreen(stack);
   await sleep(3500); // the splash hands over to the pairing panel
   const shot = await stack.shots.take('pairing');
-  const { stdout } = await run('zbarimg', ['-q', '--raw', shot.path]);
-  assert.match(stdout.trim(), /^https:\/\/127\.0\.0\.1:47443\/pair\/\S+$/);
+  assert.match(await qrTextIn(shot.path, WHOLE_SCREEN), /^https:\/\/127\.0\.0\.1:47443\/pair\/\S+$/);
 });
 
 test("an announced phone's moving picture fills the screen", async () => {

@@ -29,8 +29,11 @@ export class Screenshots {
   }
 }
 
-/** The RGB colour at (x, y) of a screenshot. */
-export function colourAt(shot, x, y) {
-  const offset = (y * shot.width + x) * shot.channels;
-  return [shot.pixels[offset], shot.pixels[offset + 1], shot.pixels[offset + 2]];
+/** How many pixels of a screenshot have an RGB colour that matches. */
+export function countPixels(shot, matches) {
+  let count = 0;
+  for (let offset = 0; offset + 2 < shot.pixels.length; offset += shot.channels) {
+    if (matches([shot.pixels[offset], shot.pixels[offset + 1], shot.pixels[offset + 2]])) count += 1;
+  }
+  return count;
 }

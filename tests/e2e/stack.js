@@ -19,7 +19,7 @@ const BACKEND_PORT = 47443;
 const CONTROL_PORT = 47480;
 export const SCREEN_SIZE = { width: 1920, height: 1080 };
 
-export async function startStack({ name }) {
+export async function startStack({ name, configRows = [] }) {
   const plumoTv = process.env.PLUMO_TV;
   if (!plumoTv) throw new Error('PLUMO_TV must name the plumo-tv executable');
   const dir = await mkdtemp(join(tmpdir(), `plumo-e2e-${name}-`));
@@ -42,6 +42,7 @@ export async function startStack({ name }) {
     cleanups.push(() => sim.close());
     stack.sim = sim;
     stack.control = new BackendControl(sim.controlUrl);
+    await stack.control.setConfigRows(configRows);
     stack.screen = startScreen(plumoTv, display, sim.certPath, join(dir, 'web-data'), cleanups);
     const shotsDir = join(process.env.PLUMO_E2E_SHOTS ?? join(dir, 'shots'), name);
     await mkdir(shotsDir, { recursive: true });
