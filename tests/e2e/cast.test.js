@@ -41,6 +41,11 @@ test("an announced phone's moving picture fills the screen", async () => {
   await stack.screen.stdout.waitFor(/^\[power\] Display sleep prevented \(assertion \d+\)$/);
 });
 
+test("the phone's tone plays on the screen's audio output", async () => {
+  const pitch = await stack.audio.recordPitchHz(2);
+  assert.ok(Math.abs(pitch - 440) < 10, `a 440 Hz tone plays (measured ${pitch.toFixed(1)} Hz)`);
+});
+
 test('the picture turns as the phone is held', async () => {
   const cases = [
     { state: { orientation: 'landscapeLeft', screenCapture: false }, rotation: 90 },

@@ -12,6 +12,7 @@ import { BackendControl } from '../../tools/backend-sim/control-client.js';
 import { startPhoneSim } from '../../tools/phone-sim/index.js';
 import { ProcessOutput } from './process-output.js';
 import { Screenshots } from './screenshots.js';
+import { startAudioOutput } from './audio-output.js';
 
 // The page's local profile talks to these; the scenarios hold a CTest
 // resource lock so that only one runs at a time.
@@ -43,7 +44,9 @@ export async function startStack({ name, configRows = [] }) {
     stack.sim = sim;
     stack.control = new BackendControl(sim.controlUrl);
     await stack.control.setConfigRows(configRows);
-    stack.screen = startScreen(plumoTv, display, sim.certPath, join(dir, 'web-data'), cleanups);
+    stack.audio = await startAudioOutput(dir);
+    cleanups.push(() => stack.audio.close());
+    stack.screen = startScreen(plumoTv, { DISPLAY: display, ...stack.audio.env }, sim.certPath, join(dir, 'web-data'), cleanups);
     const shotsDir = join(process.env.PLUMO_E2E_SHOTS ?? join(dir, 'shots'), name);
     await mkdir(shotsDir, { recursive: true });
     stack.shots = new Screenshots(display, shotsDir, SCREEN_SIZE);
@@ -77,11 +80,11 @@ async function startXvfb(cleanups) {
   return `:${number}`;
 }
 
-function startScreen(plumoTv, display, certPath, dataDir, cleanups) {
+function startScreen(plumoTv, environment, certPath, dataDir, cleanups) {
   const child = spawn(
     plumoTv,
     [`--dev-trust-certificate=127.0.0.1=${certPath}`, '--dev-ice-loopback', `--dev-data-dir=${dataDir}`],
-    { env: { ...process.env, DISPLAY: display, GDK_BACKEND: 'x11' }, stdio: ['ignore', 'pipe', 'pipe'] },
+    { env: { ...process.env, ...environment, GDK_BACKEND: 'x11' }, stdio: ['ignore', 'pipe', 'pipe'] },
   );
   cleanups.push(() => stopProcess(child));
   return { process: child, stdout: new ProcessOutput(child.stdout), stderr: new ProcessOutput(child.stderr) };
