@@ -11,6 +11,8 @@ import http.server
 import json
 import os
 import queue
+import signal
+import ssl
 import subprocess
 import sys
 import tempfile
@@ -25,12 +27,19 @@ ACCENT_GREEN = (0x00, 0xCE, 0x93)
 
 
 class PageServer:
-    """Serves tests/host/pages on a free loopback port."""
+    """Serves tests/host/pages on a free loopback port, over TLS when given a
+    certificate and its key."""
 
-    def __init__(self):
+    def __init__(self, certificate=None):
         handler = functools.partial(QuietHandler, directory=PAGES)
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        self.origin = "http://127.0.0.1:%d" % self.server.server_address[1]
+        scheme = "http"
+        if certificate:
+            context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            context.load_cert_chain(*certificate)
+            self.server.socket = context.wrap_socket(self.server.socket, server_side=True)
+            scheme = "https"
+        self.origin = "%s://127.0.0.1:%d" % (scheme, self.server.server_address[1])
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
 
     def close(self):
@@ -117,6 +126,33 @@ class PlumoTv:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+
+
+def descendants(pid):
+    """Process ids of every process below `pid`."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/stat" % entry) as stat:
+                    parent = int(stat.read().rsplit(")", 1)[1].split()[1])
+            except OSError:
+                continue
+            children.setdefault(parent, []).append(int(entry))
+    found, pending = [], [pid]
+    while pending:
+        for child in children.get(pending.pop(), []):
+            found.append(child)
+            pending.append(child)
+    return found
+
+
+def program_of(pid):
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as cmdline:
+            return cmdline.read().split(b"\0")[0].decode()
+    except OSError:
+        return ""
 
 
 def screenshot():
@@ -222,10 +258,37 @@ class PlumoTvWindowTest(unittest.TestCase):
             self.assertEqual(report["storedBefore"], expected_before)
             process.stop()
 
+    def test_the_page_comes_back_after_its_web_process_crashes(self):
+        pages = PageServer()
+        self.addCleanup(pages.close)
+        process = self.start("--dev-windowed", "--dev-url=%s/bridge_page.html" % pages.origin)
+        process.wait_for_line("[webview:result] ")
+        web_processes = [pid for pid in descendants(process.process.pid)
+                         if program_of(pid).endswith("/WebKitWebProcess")]
+        self.assertTrue(web_processes)
+        for pid in web_processes:
+            os.kill(pid, signal.SIGKILL)
+        process.wait_for_line("plumo-tv: the page's web process crashed; loading the page again")
+        process.wait_for_line("[webview:result] ")
+
+    def test_a_trusted_certificate_lets_the_page_load_over_tls(self):
+        certificate, key = os.path.join(self.root, "cert.pem"), os.path.join(self.root, "key.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-keyout", key,
+                        "-out", certificate, "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"],
+                       check=True, capture_output=True)
+        pages = PageServer((certificate, key))
+        self.addCleanup(pages.close)
+        process = self.start("--dev-windowed", "--dev-trust-certificate=127.0.0.1=" + certificate,
+                             "--dev-url=%s/bridge_page.html" % pages.origin)
+        report = json.loads(process.wait_for_line("[webview:result] "))
+        self.assertEqual(report["available"], {"resolved": True})
+
     def test_exit_statuses(self):
         cases = [
             (["--version"], {}, 0, "0.1.0\n"),
             (["--no-such-option"], {}, 2, "plumo-tv: unknown option '--no-such-option'"),
+            (["--dev-windowed", "--dev-trust-certificate=127.0.0.1=/nonexistent.pem"], {}, 101,
+             "running the application failed: cannot read certificate /nonexistent.pem"),
             ([], {"DISPLAY": "", "WAYLAND_DISPLAY": ""}, 101,
              "running the application failed: cannot open the display"),
         ]

@@ -32,14 +32,7 @@ export function SplashPanel({ logoMoving }: { logoMoving: boolean }) {
         }}
       />
       <Box sx={{ height: "clamp(48px, 12vh, 150px)", ...CENTRED }}>
-        <CircularProgress
-          color="primary"
-          sx={{
-            marginBottom: "16px",
-            width: "clamp(48px, 6vw, 120px) !important",
-            height: "clamp(48px, 6vw, 120px) !important",
-          }}
-        />
+        <CircularProgress color="primary" size="clamp(48px, 6vw, 120px)" sx={{ marginBottom: "16px" }} />
       </Box>
     </Box>
   );

@@ -32,7 +32,7 @@ void answer_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
 
 CommandResult handle_page_message(WebKitWebView* web_view, JSCValue* message, const WebViewHostConfig& config) {
   const char* page_uri = webkit_web_view_get_uri(web_view);
-  if (!page_uri || origin_of(page_uri) != config.trusted_origin) {
+  if (!page_uri || config.trusted_origin.empty() || origin_of(page_uri) != config.trusted_origin) {
     return CommandResult::failure(std::string(kRefusedOriginError));
   }
   if (!jsc_value_is_string(message)) return CommandResult::failure(std::string(kMalformedRequestError));
@@ -58,6 +58,15 @@ gboolean on_page_message(WebKitUserContentManager*, JSCValue* message, WebKitScr
   GObjectPtr<JSCValue> value(jsc_value_new_string(jsc_value_get_context(message), answer.c_str()));
   webkit_script_message_reply_return_value(reply, value.get());
   return TRUE;
+}
+
+// A screen runs unattended for weeks: when the page's web process dies, the
+// page is loaded again instead of leaving the screen blank.
+void reload_after_web_process_ended(WebKitWebView* web_view, WebKitWebProcessTerminationReason reason, gpointer) {
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit" : "crashed";
+  g_printerr("plumo-tv: the page's web process %s; loading the page again\n", why);
+  webkit_web_view_reload(web_view);
 }
 
 void add_top_frame_script(WebKitUserContentManager* manager, const std::string& source) {
@@ -104,6 +113,8 @@ GtkWidget* create_page_web_view(const WebViewHostConfig& config, WebKitNetworkSe
   g_signal_connect_data(
       content.get(), signal.c_str(), G_CALLBACK(on_page_message), new PageChannel{WEBKIT_WEB_VIEW(web_view), &config},
       [](gpointer channel, GClosure*) { delete static_cast<PageChannel*>(channel); }, G_CONNECT_DEFAULT);
+
+  g_signal_connect(web_view, "web-process-terminated", G_CALLBACK(reload_after_web_process_ended), nullptr);
 
   const GdkRGBA transparent{0, 0, 0, 0};
   webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(web_view), &transparent);

@@ -1,0 +1,14 @@
+// "prevent_display_sleep" and "allow_display_sleep": the page's hold on the
+// display-sleep guard while a stream is shown.
+#pragma once
+
+#include <memory>
+
+#include "command_dispatcher.h"
+#include "display_sleep_guard.h"
+
+namespace plumo {
+
+void add_power_commands(CommandDispatcher& dispatcher, std::shared_ptr<DisplaySleepGuard> guard);
+
+}  // namespace plumo

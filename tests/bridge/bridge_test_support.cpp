@@ -1,0 +1,17 @@
+#include "bridge_test_support.h"
+
+#include "fake_receiver.h"
+#include "receiver_commands.h"
+
+namespace plumo::testing {
+
+ReceiverCommandsFixture::ReceiverCommandsFixture() {
+  fake_receiver::reset();
+  add_receiver_commands(dispatcher, std::make_shared<ReceiverRegistry>(events, log.sink()), log.sink());
+}
+
+CommandResult ReceiverCommandsFixture::invoke(const std::string& name, nlohmann::json args, NativeWindow window) {
+  return dispatcher.dispatch(CommandRequest{name, std::move(args), window});
+}
+
+}  // namespace plumo::testing
