@@ -39,6 +39,7 @@ test("an announced phone's moving picture fills the screen", async () => {
   assert.ok(second, 'the picture still shows a second later');
   assert.ok(second.frame > first.stripe.frame, `frame ${second.frame} follows frame ${first.stripe.frame}`);
   await stack.screen.stdout.waitFor(/^\[power\] Display sleep prevented \(assertion \d+\)$/);
+  assert.equal(await stack.screenSaver.activeInhibitors(), 1, 'one display-sleep inhibition is held while casting');
 });
 
 test("the phone's tone plays on the screen's audio output", async () => {
@@ -77,6 +78,7 @@ test('the screen returns to pairing when the backend ends the session, and a new
     from: stdoutFrom,
     timeoutMs: 5000,
   });
+  assert.equal(await stack.screenSaver.activeInhibitors(), 0, 'no inhibition is held on the pairing screen');
 
   // The phone is still there: the pairing screen hears of it again and casts.
   await stack.screen.stdout.waitFor(/^\[webrtc:primary\] create_offer called$/, { from: stdoutFrom, timeoutMs: 30000 });

@@ -13,6 +13,7 @@ import { startPhoneSim } from '../../tools/phone-sim/index.js';
 import { ProcessOutput } from './process-output.js';
 import { Screenshots } from './screenshots.js';
 import { startAudioOutput } from './audio-output.js';
+import { startScreenSaver } from './screen-saver.js';
 
 // The page's local profile talks to these; the scenarios hold a CTest
 // resource lock so that only one runs at a time.
@@ -44,6 +45,8 @@ export async function startStack({ name, configRows = [] }) {
     stack.sim = sim;
     stack.control = new BackendControl(sim.controlUrl);
     await stack.control.setConfigRows(configRows);
+    stack.screenSaver = await startScreenSaver();
+    cleanups.push(() => stack.screenSaver.close());
     stack.audio = await startAudioOutput(dir);
     cleanups.push(() => stack.audio.close());
     stack.screen = startScreen(plumoTv, { DISPLAY: display, ...stack.audio.env }, sim.certPath, join(dir, 'web-data'), cleanups);
