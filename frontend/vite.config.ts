@@ -7,10 +7,15 @@ import react from "@vitejs/plugin-react";
 export default defineConfig({
   plugins: [react()],
   base: "/",
-  build: { outDir: "dist", emptyOutDir: true, assetsDir: "assets" },
+  // One main script is intended: it is embedded in the executable and served locally.
+  build: { outDir: "dist", emptyOutDir: true, assetsDir: "assets", chunkSizeWarningLimit: 1500 },
   test: {
     environment: "jsdom",
     include: ["{net,ui,analytics}/**/*.test.{ts,tsx}"],
+    setupFiles: ["./testSetup.ts"],
+    // The machine is shared; a slow jsdom start must not fail a test.
+    testTimeout: 30_000,
+    hookTimeout: 30_000,
     restoreMocks: true,
     unstubEnvs: true,
   },

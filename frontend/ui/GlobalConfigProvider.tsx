@@ -11,7 +11,7 @@ export interface GlobalConfigContextValue {
   configVersion: number;
 }
 
-const GlobalConfigContext = createContext<GlobalConfigContextValue>({ isReady: false, configVersion: 0 });
+export const GlobalConfigContext = createContext<GlobalConfigContextValue>({ isReady: false, configVersion: 0 });
 
 export function GlobalConfigProvider({ children }: { children: ReactNode }) {
   const [isReady, setIsReady] = useState(false);

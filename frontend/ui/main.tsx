@@ -1,5 +1,5 @@
-// Page entry: renders the application into the transparent page.
-import { createRoot } from "react-dom/client";
-import { App } from "./App";
+// Page entry: the style sheet, then start-up into the element "root".
+import "../assets/index.css";
+import { startApp } from "./startApp";
 
-createRoot(document.getElementById("root")!).render(<App />);
+startApp(document.getElementById("root")!);

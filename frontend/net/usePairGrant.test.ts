@@ -1,0 +1,195 @@
+import { act, renderHook } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { NetworkIdentity } from "./networkAddresses";
+import { pairGrantRefreshDelaySeconds, usePairGrant } from "./pairGrant";
+
+const NOW_MS = Date.UTC(2030, 4, 1, 12, 0, 0, 400);
+const NOW_S = Math.floor(NOW_MS / 1000);
+const ISSUE_URL = "https://cast.plumo-backend.example/v2/pair/qr/issue";
+const fetchMock = vi.fn<typeof fetch>();
+
+const grant = (qr: string, expiresInS: number) =>
+  new Response(JSON.stringify({ qr_url: qr, expires_at: NOW_S + expiresInS }));
+const sentBodies = () => fetchMock.mock.calls.map((call) => JSON.parse(String(call[1]?.body)));
+const flush = () => act(async () => {});
+const advance = (ms: number) => act(async () => void (await vi.advanceTimersByTimeAsync(ms)));
+
+beforeEach(() => {
+  vi.useFakeTimers({ now: NOW_MS });
+  vi.stubGlobal("fetch", fetchMock);
+  fetchMock.mockReset();
+  NetworkIdentity.setPublicIPv4("203.0.113.7");
+  NetworkIdentity.setPublicIPv6("");
+  vi.spyOn(console, "warn").mockImplementation(() => {});
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+describe("refresh delay", () => {
+  it.each([
+    { label: "100 s ahead", expiresAt: NOW_S + 100, seconds: 70 },
+    { label: "36 s ahead", expiresAt: NOW_S + 36, seconds: 6 },
+    { label: "35 s ahead", expiresAt: NOW_S + 35, seconds: 5 },
+    { label: "20 s ahead", expiresAt: NOW_S + 20, seconds: 5 },
+    { label: "already past", expiresAt: NOW_S - 60, seconds: 5 },
+    { label: "missing", expiresAt: undefined, seconds: 5 },
+    { label: "not a number", expiresAt: "1900000000", seconds: 5 },
+  ])("an expiry $label gives $seconds s", ({ expiresAt, seconds }) => {
+    expect(pairGrantRefreshDelaySeconds(expiresAt, NOW_MS)).toBe(seconds);
+  });
+});
+
+describe("pair grant watcher", () => {
+  it("requests a grant, holds it, and asks again 30 s before it expires", async () => {
+    fetchMock.mockResolvedValueOnce(grant("https://pair/1", 100)).mockResolvedValueOnce(grant("https://pair/2", 100));
+    const view = renderHook(() => usePairGrant("203.0.113.7"));
+    expect(view.result.current.loading).toBe(true);
+    await flush();
+    expect(view.result.current).toEqual({
+      qrUrl: "https://pair/1",
+      expiresAt: NOW_S + 100,
+      loading: false,
+      error: null,
+    });
+    const [url, init] = fetchMock.mock.calls[0];
+    expect(url).toBe(ISSUE_URL);
+    expect(init).toMatchObject({ method: "POST", headers: { "Content-Type": "application/json" } });
+
+    await advance(70_000 - 1);
+    expect(fetchMock).toHaveBeenCalledTimes(1);
+    await advance(1);
+    expect(fetchMock).toHaveBeenCalledTimes(2);
+    expect(view.result.current.qrUrl).toBe("https://pair/2");
+  });
+
+  it("leaves publicIPv6 out of the body when it is empty, and sends it when known", async () => {
+    fetchMock.mockImplementation(async () => grant("https://pair/1", 100));
+    renderHook(() => usePairGrant("203.0.113.7"));
+    await flush();
+    NetworkIdentity.setPublicIPv6("2001:db8::1");
+    await advance(70_000);
+    const screenID = sentBodies()[0].screenID;
+    expect(sentBodies()).toEqual([
+      { screenID, publicIP: "203.0.113.7" },
+      { screenID, publicIP: "203.0.113.7", publicIPv6: "2001:db8::1" },
+    ]);
+    expect(Object.keys(sentBodies()[1])).toEqual(["screenID", "publicIP", "publicIPv6"]);
+  });
+
+  it.each([
+    {
+      label: "an HTTP failure",
+      answer: async () => new Response("", { status: 500 }),
+      text: "pair grant issue failed: HTTP 500",
+    },
+    {
+      label: "a network failure",
+      answer: async () => Promise.reject(new TypeError("Failed to fetch")),
+      text: "Failed to fetch",
+    },
+    { label: "a failure that is not an error", answer: async () => Promise.reject("offline"), text: "offline" },
+  ])("after $label clears the grant, keeps the error and retries 5 s later", async ({ answer, text }) => {
+    fetchMock.mockResolvedValueOnce(grant("https://pair/1", 35)).mockImplementationOnce(answer);
+    fetchMock.mockResolvedValueOnce(grant("https://pair/3", 100));
+    const view = renderHook(() => usePairGrant("203.0.113.7"));
+    await flush();
+    await advance(5000);
+    expect(view.result.current.qrUrl).toBeNull();
+    expect(view.result.current.expiresAt).toBeNull();
+    expect(view.result.current.loading).toBe(false);
+    expect(view.result.current.error).toBeInstanceOf(Error);
+    expect(view.result.current.error?.message).toBe(text);
+    expect(console.warn).toHaveBeenCalledWith("[usePairGrant] fetch failed", expect.anything());
+
+    await advance(4999);
+    expect(fetchMock).toHaveBeenCalledTimes(2);
+    await advance(1);
+    expect(view.result.current).toMatchObject({ qrUrl: "https://pair/3", error: null });
+  });
+
+  it("keeps the shown address while a refresh is running", async () => {
+    let answer!: (response: Response) => void;
+    fetchMock
+      .mockResolvedValueOnce(grant("https://pair/1", 35))
+      .mockImplementationOnce(() => new Promise((resolve) => (answer = resolve)));
+    const view = renderHook(() => usePairGrant("203.0.113.7"));
+    await flush();
+    await advance(5000);
+    expect(fetchMock).toHaveBeenCalledTimes(2);
+    expect(view.result.current.qrUrl).toBe("https://pair/1");
+    answer(grant("https://pair/2", 100));
+    await flush();
+    expect(view.result.current.qrUrl).toBe("https://pair/2");
+  });
+
+  it("sends nothing while disabled (not loading) or without a public IP (still loading)", async () => {
+    const disabled = renderHook(() => usePairGrant("203.0.113.7", false));
+    const noAddress = renderHook(() => usePairGrant(null));
+    const emptyAddress = renderHook(() => usePairGrant(""));
+    await advance(60_000);
+    expect(fetchMock).not.toHaveBeenCalled();
+    expect(disabled.result.current.loading).toBe(false);
+    expect(noAddress.result.current.loading).toBe(true);
+    expect(emptyAddress.result.current.loading).toBe(true);
+  });
+
+  it("retries every 5 s while NetworkIdentity has no public IPv4 yet", async () => {
+    NetworkIdentity.setPublicIPv4("");
+    const view = renderHook(() => usePairGrant("203.0.113.7"));
+    await flush();
+    expect(view.result.current.error?.message).toBe("publicIP not yet available");
+    expect(fetchMock).not.toHaveBeenCalled();
+    NetworkIdentity.setPublicIPv4("203.0.113.7");
+    fetchMock.mockResolvedValue(grant("https://pair/1", 100));
+    await advance(5000);
+    expect(view.result.current.qrUrl).toBe("https://pair/1");
+  });
+
+  it("asks at once when the public IP changes mid-request; the last answer sets state and the one timer", async () => {
+    const answers: Array<(response: Response) => void> = [];
+    fetchMock.mockImplementation(() => new Promise((resolve) => answers.push(resolve)));
+    const view = renderHook(({ ip }) => usePairGrant(ip), { initialProps: { ip: "203.0.113.7" } });
+    await flush();
+    view.rerender({ ip: "203.0.113.8" });
+    await flush();
+    expect(fetchMock).toHaveBeenCalledTimes(2);
+
+    answers[1](grant("https://pair/new", 40));
+    await flush();
+    answers[0](grant("https://pair/old", 100));
+    await flush();
+    expect(view.result.current.qrUrl).toBe("https://pair/old");
+
+    // Only the old answer's timer (70 s) is pending; the new answer's (10 s) was replaced.
+    await advance(69_999);
+    expect(fetchMock).toHaveBeenCalledTimes(2);
+    await advance(1);
+    expect(fetchMock).toHaveBeenCalledTimes(3);
+  });
+
+  it("stops at unmount and ignores answers that arrive later", async () => {
+    let answer!: (response: Response) => void;
+    fetchMock.mockImplementation(() => new Promise((resolve) => (answer = resolve)));
+    const view = renderHook(() => usePairGrant("203.0.113.7"));
+    await flush();
+    view.unmount();
+    answer(grant("https://pair/1", 100));
+    await advance(600_000);
+    expect(fetchMock).toHaveBeenCalledTimes(1);
+  });
+
+  it("schedules nothing from an answer that arrives after it was disabled", async () => {
+    let answer!: (response: Response) => void;
+    fetchMock.mockImplementation(() => new Promise((resolve) => (answer = resolve)));
+    const view = renderHook(({ enabled }) => usePairGrant("203.0.113.7", enabled), {
+      initialProps: { enabled: true },
+    });
+    await flush();
+    view.rerender({ enabled: false });
+    answer(grant("https://pair/1", 100));
+    await advance(600_000);
+    expect(fetchMock).toHaveBeenCalledTimes(1);
+  });
+});

@@ -1,0 +1,2 @@
+// Screen of the route "/stream".
+export { StreamPage } from "./stream/StreamPage";

@@ -1,0 +1,24 @@
+import { act } from "@testing-library/react";
+import { describe, expect, it, vi } from "vitest";
+
+const steps: string[] = [];
+vi.mock("../analytics/amplitude", () => ({ initAmplitude: () => steps.push("amplitude") }));
+vi.mock("../analytics/firebase", () => ({ initFirebaseAnalytics: () => steps.push("firebase") }));
+vi.mock("./App", () => ({
+  App: () => {
+    steps.push(`render with background "${document.body.style.backgroundColor}"`);
+    return null;
+  },
+}));
+
+import { startApp } from "./startApp";
+
+describe("start-up", () => {
+  it("starts Amplitude, then Firebase, then clears the background, then renders", async () => {
+    const root = document.createElement("div");
+    document.body.append(root);
+    await act(async () => startApp(root));
+    expect(steps).toEqual(["amplitude", "firebase", 'render with background "transparent"']);
+    expect(document.documentElement.style.backgroundColor).toBe("transparent");
+  });
+});

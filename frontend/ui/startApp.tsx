@@ -1,0 +1,15 @@
+// Start-up, once per page load: analytics first, then a transparent page
+// background so the native video layer beneath the web view shows wherever
+// the page draws nothing, then the first render.
+import { createRoot } from "react-dom/client";
+import { initAmplitude } from "../analytics/amplitude";
+import { initFirebaseAnalytics } from "../analytics/firebase";
+import { App } from "./App";
+
+export function startApp(rootElement: HTMLElement): void {
+  initAmplitude();
+  initFirebaseAnalytics();
+  document.documentElement.style.backgroundColor = "transparent";
+  document.body.style.backgroundColor = "transparent";
+  createRoot(rootElement).render(<App />);
+}
