@@ -3,7 +3,6 @@
 // already-in-use overlay in a second tab, and the hand-over to the stream
 // screen once the announced phone is present.
 import { execFileSync } from "node:child_process";
-import { execFileSync } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import type { Browser, BrowserContext, Page } from "playwright-core";

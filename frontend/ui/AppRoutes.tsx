@@ -4,10 +4,10 @@
 // comes and goes, so the current screen is not remounted.
 import { HashRouter, Route, Routes } from "react-router";
 import { DownloadPage } from "./DownloadPage";
-import { HomePage } from "./HomePage";
+import { HomePage } from "./home/HomePage";
 import { MaintenanceBanner } from "./MaintenanceBanner";
 import { MaintenanceBlockedScreen } from "./MaintenanceBlockedScreen";
-import { StreamPage } from "./StreamPage";
+import { StreamPage } from "./stream/StreamPage";
 import { useMaintenanceState } from "./useMaintenanceState";
 
 function isDownloadAddress(): boolean {

@@ -1,2 +1,0 @@
-// Screen of the route "/stream".
-export { StreamPage } from "./stream/StreamPage";
