@@ -45,7 +45,7 @@ const shoot = (page: Page, name: string) => page.screenshot({ path: join(SCREENS
 describe("page in Chromium", () => {
   it("shows the home screen on a transparent page, asking only loopback addresses", async () => {
     const { page, requested, close } = await openPage("#/", []);
-    await page.getByText("Plumo TV", { exact: true }).waitFor();
+    await page.getByTestId("home-layout").waitFor();
     await page.waitForLoadState("networkidle");
     await shoot(page, "home");
     expect(await page.title()).toBe("Plumo TV");
@@ -71,11 +71,11 @@ describe("page in Chromium", () => {
     const { page, close } = await openPage("#/", maintenanceIn(2.5 * HOUR));
     const banner = page.getByRole("status");
     await banner.waitFor();
+    await page.getByTestId("home-layout").waitFor();
     await shoot(page, "banner");
     expect(await banner.textContent()).toBe(
       "Scheduled maintenance in 2h 30m — the service may be briefly unavailable.",
     );
-    expect(await page.getByText("Plumo TV", { exact: true }).isVisible()).toBe(true);
     await close();
   });
 
@@ -84,7 +84,7 @@ describe("page in Chromium", () => {
     await page.getByText("Plumo is undergoing maintenance").waitFor();
     await shoot(page, "blocked");
     expect(await page.getByText("We'll be back shortly. Thank you for your patience.").isVisible()).toBe(true);
-    expect(await page.getByText("Plumo TV", { exact: true }).count()).toBe(0);
+    expect(await page.getByTestId("home-layout").count()).toBe(0);
     await close();
   });
 

@@ -5,6 +5,9 @@ import type { ConfigTableAnswer } from "../net/configTable";
 const readConfigTable = vi.fn<() => Promise<ConfigTableAnswer>>();
 vi.mock("../net/configTable", () => ({ readConfigTable: () => readConfigTable() }));
 vi.mock("./pageAddress", () => ({ setPageAddress: vi.fn() }));
+// Stand-ins for the screens: the gate is what is tested here.
+vi.mock("./home/HomePage", () => ({ HomePage: () => <p>home screen</p> }));
+vi.mock("./stream/StreamPage", () => ({ StreamPage: () => <p>stream screen</p> }));
 
 const NOW = Date.UTC(2030, 4, 1, 12, 0, 0);
 const MINUTE = 60_000;
@@ -42,7 +45,7 @@ describe("maintenance gate", () => {
   it("shows the home screen alone without maintenance", async () => {
     readConfigTable.mockResolvedValue(noMaintenance);
     await showApp("#/");
-    expect(screen.getByText("Plumo TV")).toBeTruthy();
+    expect(screen.getByText("home screen")).toBeTruthy();
     expect(banner()).toBeNull();
     expect(blocked()).toBe(false);
   });
@@ -51,7 +54,7 @@ describe("maintenance gate", () => {
     readConfigTable.mockResolvedValue(maintenanceIn(3 * HOUR));
     await showApp("#/");
     expect(banner()).toBe("Scheduled maintenance in 3h — the service may be briefly unavailable.");
-    expect(screen.getByText("Plumo TV")).toBeTruthy();
+    expect(screen.getByText("home screen")).toBeTruthy();
   });
 
   it("replaces every screen once the time has come", async () => {
@@ -59,7 +62,7 @@ describe("maintenance gate", () => {
     await showApp("#/");
     expect(blocked()).toBe(true);
     expect(screen.getByText("We'll be back shortly. Thank you for your patience.")).toBeTruthy();
-    expect(screen.queryByText("Plumo TV")).toBeNull();
+    expect(screen.queryByText("home screen")).toBeNull();
   });
 
   it.each([
@@ -76,22 +79,24 @@ describe("maintenance gate", () => {
   it("counts down at each minute tick and blocks within a minute of the time", async () => {
     readConfigTable.mockResolvedValue(maintenanceIn(61_000));
     await showApp("#/stream");
+    expect(screen.getByText("stream screen")).toBeTruthy();
     expect(banner()).toContain("Scheduled maintenance in 2m —");
     await advance(MINUTE);
     expect(banner()).toContain("Scheduled maintenance in less than a minute —");
     await advance(MINUTE);
     expect(blocked()).toBe(true);
     expect(banner()).toBeNull();
+    expect(screen.queryByText("stream screen")).toBeNull();
   });
 
   it("keeps the current screen mounted when the banner appears", async () => {
     readConfigTable.mockResolvedValue(maintenanceIn(3 * HOUR + MINUTE));
     await showApp("#/");
-    const home = screen.getByText("Plumo TV");
+    const home = screen.getByText("home screen");
     expect(banner()).toBeNull();
     await advance(MINUTE);
     expect(banner()).toContain("in 3h");
-    expect(screen.getByText("Plumo TV")).toBe(home);
+    expect(screen.getByText("home screen")).toBe(home);
   });
 
   it("follows a refreshed configuration, and a later time lifts the block", async () => {
@@ -101,7 +106,7 @@ describe("maintenance gate", () => {
     readConfigTable.mockResolvedValueOnce(noMaintenance);
     await advance(300_000);
     expect(blocked()).toBe(false);
-    expect(screen.getByText("Plumo TV")).toBeTruthy();
+    expect(screen.getByText("home screen")).toBeTruthy();
   });
 
   it("stays open when the bypass key is on", async () => {

@@ -2,7 +2,7 @@
 // place of every screen.
 import BuildIcon from "@mui/icons-material/Build";
 import { Box, Typography } from "@mui/material";
-import { PULSE_ANIMATION } from "./pulse";
+import { pulse } from "./pulse";
 
 export function MaintenanceBlockedScreen() {
   return (
@@ -25,7 +25,7 @@ export function MaintenanceBlockedScreen() {
         textAlign: "center",
       }}
     >
-      <BuildIcon sx={{ fontSize: 80, color: "orange", marginBottom: "16px", animation: PULSE_ANIMATION }} />
+      <BuildIcon sx={{ fontSize: 80, color: "orange", marginBottom: "16px", animation: `${pulse} 1.8s infinite` }} />
       <Typography variant="h5" gutterBottom>
         Plumo is undergoing maintenance
       </Typography>

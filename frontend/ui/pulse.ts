@@ -1,10 +1,7 @@
-// The slow pulse of the icons on full-screen notices (maintenance, screen in
-// use elsewhere, phone lost): a 1.8 s breath in size and opacity.
+// The slow pulse of the icons on the blocking overlays.
 import { keyframes } from "@mui/material/styles";
 
-const pulseKeyframes = keyframes`
+export const pulse = keyframes`
   0%, 100% { transform: scale(1); opacity: 1; }
   50% { transform: scale(1.05); opacity: 0.7; }
 `;
-
-export const PULSE_ANIMATION = `${pulseKeyframes} 1.8s infinite`;
