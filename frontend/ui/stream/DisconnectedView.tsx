@@ -4,7 +4,7 @@ import TvOffIcon from "@mui/icons-material/TvOff";
 import Box from "@mui/material/Box";
 import Typography from "@mui/material/Typography";
 import { grey } from "@mui/material/colors";
-import { PULSE_ANIMATION } from "../pulse";
+import { pulse } from "../pulse";
 
 export function DisconnectedView() {
   return (
@@ -23,7 +23,7 @@ export function DisconnectedView() {
           padding: 4,
         }}
       >
-        <TvOffIcon sx={{ fontSize: 80, color: grey[400], marginBottom: "16px", animation: PULSE_ANIMATION }} />
+        <TvOffIcon sx={{ fontSize: 80, color: grey[400], marginBottom: "16px", animation: `${pulse} 1.8s infinite` }} />
         <Typography variant="h5">
           You have been disconnected from the phone. If you are using a public WiFi, it is possible firewall rules are
           preventing the connection. Check your wifi connection or switch to hostpot.
