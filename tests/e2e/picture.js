@@ -1,7 +1,11 @@
 // Where the phone's picture lies on the screen and what it shows: the
 // aspect-fitted, turned rectangle of a picture inside a box, and the frame
 // number read from the picture's stripe in a screenshot.
-import { pixelSampler, readStripe } from '../../tools/phone-sim/index.js';
+import { fullTime, pixelSampler, readStripe } from '../../tools/phone-sim/index.js';
+
+// A stripe counts only when it carries a sending time this recent: a plain
+// dark or light area also reads as a stripe, but not with a plausible time.
+const PLAUSIBLE_AGE_MS = 60000;
 
 /** The on-screen bounding box of a width x height picture turned by rotation degrees and fitted into box. */
 export function fittedRect(box, picture, rotation) {
@@ -19,7 +23,9 @@ export function fittedRect(box, picture, rotation) {
 
 /** The stripe of the picture shown in rect, turned clockwise by rotation, or null when none reads. */
 export function stripeIn(shot, rect, rotation = 0) {
-  return readStripe(pixelSampler(shot, rect, rotation));
+  const stripe = readStripe(pixelSampler(shot, rect, rotation));
+  if (!stripe || Math.abs(Date.now() - fullTime(stripe.timeLow32)) > PLAUSIBLE_AGE_MS) return null;
+  return stripe;
 }
 
 /**

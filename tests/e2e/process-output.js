@@ -1,11 +1,15 @@
 // Collects a child process's output lines so that a scenario can wait for one
-// of the program's own log lines and count them.
+// of the program's own log lines and count them; a copy goes to a log file
+// for the person reading a failed run.
+import { createWriteStream } from 'node:fs';
+
 export class ProcessOutput {
   #lines = [];
   #waiters = new Set();
   #partial = '';
 
-  constructor(stream) {
+  constructor(stream, logPath) {
+    stream.pipe(createWriteStream(logPath));
     stream.setEncoding('utf8');
     stream.on('data', (chunk) => {
       const parts = (this.#partial + chunk).split('\n');

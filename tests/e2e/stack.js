@@ -49,9 +49,9 @@ export async function startStack({ name, configRows = [] }) {
     cleanups.push(() => stack.screenSaver.close());
     stack.audio = await startAudioOutput(dir);
     cleanups.push(() => stack.audio.close());
-    stack.screen = startScreen(plumoTv, { DISPLAY: display, ...stack.audio.env }, sim.certPath, join(dir, 'web-data'), cleanups);
     const shotsDir = join(process.env.PLUMO_E2E_SHOTS ?? join(dir, 'shots'), name);
     await mkdir(shotsDir, { recursive: true });
+    stack.screen = startScreen(plumoTv, { DISPLAY: display, ...stack.audio.env }, sim.certPath, dir, shotsDir, cleanups);
     stack.shots = new Screenshots(display, shotsDir, SCREEN_SIZE);
     const phones = await startPhoneSim({ backendWsUrl: sim.wsUrl, certPem: sim.certPem });
     cleanups.push(() => phones.close());
@@ -83,14 +83,19 @@ async function startXvfb(cleanups) {
   return `:${number}`;
 }
 
-function startScreen(plumoTv, environment, certPath, dataDir, cleanups) {
+/** Starts plumo-tv; its output is kept in memory and in logDir. */
+function startScreen(plumoTv, environment, certPath, dir, logDir, cleanups) {
   const child = spawn(
     plumoTv,
-    [`--dev-trust-certificate=127.0.0.1=${certPath}`, '--dev-ice-loopback', `--dev-data-dir=${dataDir}`],
+    [`--dev-trust-certificate=127.0.0.1=${certPath}`, '--dev-ice-loopback', '--dev-page-console', `--dev-data-dir=${join(dir, 'web-data')}`],
     { env: { ...process.env, ...environment, GDK_BACKEND: 'x11' }, stdio: ['ignore', 'pipe', 'pipe'] },
   );
   cleanups.push(() => stopProcess(child));
-  return { process: child, stdout: new ProcessOutput(child.stdout), stderr: new ProcessOutput(child.stderr) };
+  return {
+    process: child,
+    stdout: new ProcessOutput(child.stdout, join(logDir, 'plumo-tv.stdout.log')),
+    stderr: new ProcessOutput(child.stderr, join(logDir, 'plumo-tv.stderr.log')),
+  };
 }
 
 async function stopProcess(child) {
