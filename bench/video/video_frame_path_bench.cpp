@@ -66,7 +66,12 @@ void BM_UploadAndDrawNv12_1080p(benchmark::State &state) {
   renderer.release();
   state.SetLabel(gl.renderer());
 }
-BENCHMARK(BM_UploadAndDrawNv12_1080p)->Arg(0)->Arg(90)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UploadAndDrawNv12_1080p)
+    ->Arg(0)
+    ->Arg(90)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace plumo

@@ -74,7 +74,9 @@ void LoopbackSender::answer_offer(const std::string &offer_sdp) {
       GstWebRTCSessionDescription *answer = nullptr;
       if (reply != nullptr) gst_structure_get(reply, "answer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &answer, nullptr);
       if (answer == nullptr) return;
-      g_signal_emit_by_name(webrtcbin_, "set-local-description", answer, nullptr);
+      GstPromise *local_set = gst_promise_new();  // webrtcbin leaks its reply without one
+      g_signal_emit_by_name(webrtcbin_, "set-local-description", answer, local_set);
+      gst_promise_unref(local_set);
       char *text = gst_sdp_message_as_text(answer->sdp);
       on_answer_(text);
       g_free(text);

@@ -1,5 +1,7 @@
 // The video layer on a real GTK stage: where its widget goes, when geometry
 // changes apply, the frame log and dropping frames while the layer is busy.
+// The frame log counts across the process, so CTest runs each test in a
+// process of its own.
 #include <gtest/gtest.h>
 
 #include <thread>

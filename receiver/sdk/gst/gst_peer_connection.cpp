@@ -433,6 +433,8 @@ GstBusSyncReply GstPeerConnection::on_bus_message(GstBus *, GstMessage *message,
     default:
       break;
   }
+  // Nobody reads this bus: a dropped message is ours to release.
+  gst_message_unref(message);
   return GST_BUS_DROP;
 }
 
