@@ -12,7 +12,7 @@ const SERVICE = 'org.freedesktop.ScreenSaver';
 /** Starts the service; resolves with {activeInhibitors(), close()}. */
 export async function startScreenSaver() {
   if (!process.env.DBUS_SESSION_BUS_ADDRESS) throw new Error('the scenarios run inside dbus-run-session');
-  const mock = spawn('python3', ['-m', 'dbusmock', '--session', '--template', TEMPLATE], { stdio: 'ignore' });
+  const mock = spawn('/usr/bin/python3', ['-m', 'dbusmock', '--session', '--template', TEMPLATE], { stdio: 'ignore' });
   for (let tries = 0; tries < 100 && !(await hasOwner()); tries++) await new Promise((r) => setTimeout(r, 100));
   return {
     /** How many inhibitions are held now. */
