@@ -10,6 +10,7 @@
 #include "app/command_line.h"
 #include "app/host_commands.h"
 #include "assets/asset_server.h"
+#include "bridge/bridge_commands.h"
 #include "command_dispatcher.h"
 #include "platform/page_origin.h"
 #include "platform/web_view_host.h"
@@ -84,6 +85,7 @@ int run_application(int argc, char** argv) {
   std::unique_ptr<WebViewHost> host = create_web_view_host(web_view_config(context, options, dispatcher));
   register_host_commands(dispatcher, std::cout,
                          [&host](const std::string& address) { return host->open_externally(address); });
+  register_bridge_commands(dispatcher, [&host](std::string script) { host->evaluate_script(std::move(script)); });
 
   if (const std::string error = host->run(); !error.empty()) {
     std::cerr << "running the application failed: " << error << "\n";

@@ -44,11 +44,11 @@ TEST_F(HostCommandsTest, ArgumentErrorsNameTheKeyAndCommand) {
       {{{"level", "info"}},
        "invalid args `args` for command `log_to_stdout`: command log_to_stdout missing required key args"},
       {{{"level", 5}, {"args", "x"}},
-       "invalid args `level` for command `log_to_stdout`: invalid type: integer `5`, expected a string"},
+       "invalid args `level` for command `log_to_stdout`: type must be string, but is number"},
       {{{"level", nullptr}, {"args", "x"}},
-       "invalid args `level` for command `log_to_stdout`: invalid type: null, expected a string"},
+       "invalid args `level` for command `log_to_stdout`: type must be string, but is null"},
       {{{"level", "info"}, {"args", {1, 2}}},
-       "invalid args `args` for command `log_to_stdout`: invalid type: sequence, expected a string"},
+       "invalid args `args` for command `log_to_stdout`: type must be string, but is array"},
   };
   for (const auto& c : cases) {
     const auto result = run("log_to_stdout", c.args);

@@ -24,6 +24,8 @@ EXECUTABLE = sys.argv.pop(1)
 PAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pages")
 SPLASH_GREEN = (0x1E, 0x3A, 0x2E)
 ACCENT_GREEN = (0x00, 0xCE, 0x93)
+WELCOME_PANELS = ((0x1E, 0x3A, 0x2E), (0x2E, 0x2A, 0x1E))  # production and other builds
+QR_TILE_WHITE = (0xFF, 0xFF, 0xFF)
 
 
 class PageServer:
@@ -194,6 +196,20 @@ class PlumoTvWindowTest(unittest.TestCase):
         process = PlumoTv("--dev-data-dir=" + os.path.join(self.root, "web-data"), *arguments, env=env)
         self.processes.append(process)
         return process
+
+    def test_the_window_shows_the_embedded_front_end(self):
+        # A normal start: the home screen's welcome panel and the white tile of
+        # the pairing QR code are on screen.
+        self.start()
+        deadline = time.monotonic() + 90
+        while True:
+            shot = screenshot()
+            panel = max(colour_box(*shot, colour)[1] for colour in WELCOME_PANELS)
+            _, tile = colour_box(*shot, QR_TILE_WHITE)
+            if panel > 0.2 and tile > 0.005:
+                break
+            self.assertLess(time.monotonic(), deadline, "front end not shown: panel %.3f, tile %.4f" % (panel, tile))
+            time.sleep(1)
 
     def test_the_window_shows_the_embedded_page(self):
         # The pairing landing page, served from the embedded table, fills the
