@@ -3,10 +3,8 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { countPixels } from './screenshots.js';
-import { fittedRect, waitForPicture } from './picture.js';
-import { SCREEN_SIZE, startStack, waitForPairingScreen } from './stack.js';
+import { startStack, waitForPairingScreen } from './stack.js';
 
-const PICTURE = { width: 1280, height: 720 };
 const MAINTENANCE_IN_MS = 45000;
 const MINUTE_TICK_MS = 60000;
 
@@ -27,7 +25,10 @@ after(async () => {
 test('the blocked screen replaces a running cast once maintenance begins', async () => {
   await waitForPairingScreen(stack);
   await stack.phones.addPhone({ privateIP: '192.168.1.20', role: 'primary' });
-  await waitForPicture(stack.shots, 'casting-before-maintenance', fittedRect({ x: 0, y: 0, ...SCREEN_SIZE }, PICTURE, 0));
+  // The maintenance banner lies over the top of the picture, where its stripe
+  // is, so the cast is seen in the layer's own log line instead.
+  await stack.screen.stderr.waitFor(/^\[PlumoVideoLayer\] displayFrame #1 /, { timeoutMs: 40000 });
+  await stack.shots.take('casting-before-maintenance');
   assert.ok(Date.now() < maintenanceAt, 'the cast began before the maintenance time');
 
   const stderrFrom = stack.screen.stderr.lines.length;
