@@ -40,6 +40,7 @@ WebViewHostConfig web_view_config(const ApplicationContext& context, const Comma
   config.data_dir = options.data_dir.value_or(user_dir(g_get_user_data_dir(), package));
   config.cache_dir = options.data_dir ? *options.data_dir + "/cache" : user_dir(g_get_user_cache_dir(), package);
   config.trusted_certificates = options.trusted_certificates;
+  config.page_console_to_stdout = options.page_console;
   config.serve_scheme_request = [assets = context.assets](std::string_view path) {
     AssetAnswer answer = serve_asset(*assets, path);
     if (!answer.asset) return SchemeResponse{false, {}, {}, answer.error};

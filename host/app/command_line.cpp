@@ -37,6 +37,8 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
       options.windowed = true;
     } else if (argument == "--dev-ice-loopback") {
       options.ice_loopback = true;
+    } else if (argument == "--dev-page-console") {
+      options.page_console = true;
     } else if (is_option(argument, "--dev-trust-certificate")) {
       auto taken = take_value(arguments, i, "--dev-trust-certificate", argument);
       const auto separator = taken.value ? taken.value->find('=') : std::string::npos;
@@ -81,6 +83,8 @@ Development options (never needed in normal use):
                                    instead of the user's data directory
   --dev-ice-loopback               let the receivers use the loopback address for
                                    WebRTC (sets PLUMO_DEV_ICE_LOOPBACK=1)
+  --dev-page-console               copy the page's console messages to standard
+                                   output (for tests reading the page's log lines)
   --dev-url=URL                    open URL instead of the embedded page
                                    (front-end development); the host bridge answers
                                    pages of that origin only

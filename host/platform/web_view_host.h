@@ -52,6 +52,7 @@ struct WebViewHostConfig {
   std::string data_dir;                    // persistent web data (local storage)
   std::string cache_dir;
   std::vector<TrustedCertificate> trusted_certificates;
+  bool page_console_to_stdout = false;  // development only
 
   // Handlers; each runs on the main thread.
   std::function<SchemeResponse(std::string_view path)> serve_scheme_request;

@@ -16,13 +16,15 @@ TEST(CommandLine, NoArgumentsIsANormalFullScreenStart) {
 }
 
 TEST(CommandLine, ReadsEveryDevelopmentOption) {
-  const auto parsed = parse_command_line({"--dev-windowed", "--dev-trust-certificate=127.0.0.1=/tmp/a.pem",
-                                          "--dev-trust-certificate", "localhost=/tmp/b=c.pem", "--dev-data-dir=/tmp/d",
-                                          "--dev-ice-loopback", "--dev-url", "http://127.0.0.1:5173/"});
+  const auto parsed =
+      parse_command_line({"--dev-windowed", "--dev-trust-certificate=127.0.0.1=/tmp/a.pem", "--dev-trust-certificate",
+                          "localhost=/tmp/b=c.pem", "--dev-data-dir=/tmp/d", "--dev-ice-loopback", "--dev-page-console",
+                          "--dev-url", "http://127.0.0.1:5173/"});
   ASSERT_EQ(parsed.error, "");
   const auto& options = parsed.options;
   EXPECT_TRUE(options.windowed);
   EXPECT_TRUE(options.ice_loopback);
+  EXPECT_TRUE(options.page_console);
   ASSERT_EQ(options.trusted_certificates.size(), 2u);
   EXPECT_EQ(options.trusted_certificates[0].host, "127.0.0.1");
   EXPECT_EQ(options.trusted_certificates[0].pem_file, "/tmp/a.pem");
@@ -36,7 +38,7 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_TRUE(parse_command_line({"--help"}).options.show_help);
   EXPECT_TRUE(parse_command_line({"--version"}).options.show_version);
   for (const char* option : {"--dev-windowed", "--dev-trust-certificate=HOST=PEMFILE", "--dev-data-dir=DIR",
-                             "--dev-ice-loopback", "--dev-url=URL", "--version"}) {
+                             "--dev-ice-loopback", "--dev-page-console", "--dev-url=URL", "--version"}) {
     EXPECT_NE(command_line_help().find(option), std::string::npos) << option;
   }
 }

@@ -39,7 +39,9 @@ std::string pipeline_description(SentVideoCodec codec) {
 }  // namespace
 
 LoopbackSender::LoopbackSender(SentVideoCodec codec, AnswerHandler on_answer, CandidateHandler on_candidate)
-    : on_answer_(std::move(on_answer)), on_candidate_(std::move(on_candidate)) {
+    : handlers_(std::make_shared<Handlers>()) {
+  handlers_->on_answer = std::move(on_answer);
+  handlers_->on_candidate = std::move(on_candidate);
   gst_init(nullptr, nullptr);
   GError *error = nullptr;
   pipeline_ = gst_parse_launch(pipeline_description(codec).c_str(), &error);
@@ -50,17 +52,28 @@ LoopbackSender::LoopbackSender(SentVideoCodec codec, AnswerHandler on_answer, Ca
   }
   webrtcbin_ = gst_bin_get_by_name(GST_BIN(pipeline_), "send");
   plumo::gst::gather_on_loopback_too(webrtcbin_);
-  g_signal_connect(webrtcbin_, "on-ice-candidate",
-                   G_CALLBACK(+[](GstElement *, guint mline, gchar *candidate, gpointer self) {
-                     static_cast<LoopbackSender *>(self)->on_candidate_(static_cast<int>(mline), candidate);
-                   }),
-                   this);
+  g_signal_connect_data(
+      webrtcbin_, "on-ice-candidate", G_CALLBACK(+[](GstElement *, guint mline, gchar *candidate, gpointer data) {
+        auto &handlers = **static_cast<std::shared_ptr<Handlers> *>(data);
+        std::lock_guard lock(handlers.mutex);
+        if (handlers.running) handlers.on_candidate(static_cast<int>(mline), candidate);
+      }),
+      new std::shared_ptr<Handlers>(handlers_),
+      [](gpointer data, GClosure *) { delete static_cast<std::shared_ptr<Handlers> *>(data); },
+      static_cast<GConnectFlags>(0));
   gst_element_set_state(pipeline_, GST_STATE_PLAYING);
 }
 
 LoopbackSender::~LoopbackSender() {
+  {
+    std::lock_guard lock(handlers_->mutex);
+    handlers_->running = false;
+  }
   gst_element_set_state(pipeline_, GST_STATE_NULL);
-  g_signal_handlers_disconnect_by_data(webrtcbin_, this);
+  // Handlers that ran before the stop released this lock last; taking it
+  // orders their accesses before the frees below for ThreadSanitizer too,
+  // which cannot see GStreamer's own thread joins.
+  { std::lock_guard lock(handlers_->mutex); }
   gst_object_unref(webrtcbin_);
   gst_object_unref(pipeline_);
 }
@@ -69,22 +82,29 @@ void LoopbackSender::answer_offer(const std::string &offer_sdp) {
   GstSDPMessage *sdp = nullptr;
   gst_sdp_message_new_from_text(offer_sdp.c_str(), &sdp);
   GstWebRTCSessionDescription *offer = gst_webrtc_session_description_new(GST_WEBRTC_SDP_TYPE_OFFER, sdp);
-  GstPromise *remote_set = plumo::gst::promise_with_handler([this](const GstStructure *, const GError *) {
-    GstPromise *answered = plumo::gst::promise_with_handler([this](const GstStructure *reply, const GError *) {
-      GstWebRTCSessionDescription *answer = nullptr;
-      if (reply != nullptr) gst_structure_get(reply, "answer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &answer, nullptr);
-      if (answer == nullptr) return;
-      GstPromise *local_set = gst_promise_new();  // webrtcbin leaks its reply without one
-      g_signal_emit_by_name(webrtcbin_, "set-local-description", answer, local_set);
-      gst_promise_unref(local_set);
-      char *text = gst_sdp_message_as_text(answer->sdp);
-      on_answer_(text);
-      g_free(text);
-      gst_webrtc_session_description_free(answer);
-    });
-    g_signal_emit_by_name(webrtcbin_, "create-answer", nullptr, answered);
-    gst_promise_unref(answered);
-  });
+  GstElement *webrtcbin = webrtcbin_;  // alive while its pipeline runs these promises
+  GstPromise *remote_set =
+      plumo::gst::promise_with_handler([webrtcbin, handlers = handlers_](const GstStructure *, const GError *) {
+        GstPromise *answered =
+            plumo::gst::promise_with_handler([webrtcbin, handlers](const GstStructure *reply, const GError *) {
+              GstWebRTCSessionDescription *answer = nullptr;
+              if (reply != nullptr)
+                gst_structure_get(reply, "answer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &answer, nullptr);
+              if (answer == nullptr) return;
+              GstPromise *local_set = gst_promise_new();  // webrtcbin leaks its reply without one
+              g_signal_emit_by_name(webrtcbin, "set-local-description", answer, local_set);
+              gst_promise_unref(local_set);
+              char *text = gst_sdp_message_as_text(answer->sdp);
+              {
+                std::lock_guard lock(handlers->mutex);
+                if (handlers->running) handlers->on_answer(text);
+              }
+              g_free(text);
+              gst_webrtc_session_description_free(answer);
+            });
+        g_signal_emit_by_name(webrtcbin, "create-answer", nullptr, answered);
+        gst_promise_unref(answered);
+      });
   g_signal_emit_by_name(webrtcbin_, "set-remote-description", offer, remote_set);
   gst_promise_unref(remote_set);
   gst_webrtc_session_description_free(offer);

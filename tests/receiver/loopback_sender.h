@@ -8,6 +8,8 @@
 #include <gst/gst.h>
 
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 
 namespace plumo::testing {
@@ -31,8 +33,16 @@ class LoopbackSender {
  private:
   GstElement *pipeline_ = nullptr;
   GstElement *webrtcbin_ = nullptr;
-  AnswerHandler on_answer_;
-  CandidateHandler on_candidate_;
+  // What webrtcbin's threads call. They hold it themselves (it goes with the
+  // last signal handler or promise), and call the handlers only while
+  // `running`, which the destructor clears before stopping the pipeline.
+  struct Handlers {
+    std::mutex mutex;
+    bool running = true;
+    AnswerHandler on_answer;
+    CandidateHandler on_candidate;
+  };
+  std::shared_ptr<Handlers> handlers_;
 };
 
 }  // namespace plumo::testing

@@ -13,4 +13,40 @@ const char *__asan_default_options() { return "fast_unwind_on_malloc=0"; }
 // loader runs library constructors and never frees them by design.
 const char *__lsan_default_suppressions() { return "leak:_dl_init\n"; }
 
+// ThreadSanitizer: GLib 2.74 builds GMutex, GCond, GRecMutex and its reference
+// counts on raw futexes and atomics that the sanitizer cannot see, so every
+// hand-over between GStreamer's threads (streaming tasks, webrtcbin's and the
+// ICE agent's loops, GstTask joins) looks unsynchronised to it. Memory that
+// these libraries and the codec and TLS libraries under them (libvpx, Opus,
+// OpenSSL) allocate, free or copy for each other is therefore reported from
+// inside them; reports whose stacks do not reach into them stay on.
+const char *__tsan_default_suppressions() {
+  return "called_from_lib:libglib-2.0.so.0\n"
+         "called_from_lib:libgobject-2.0.so.0\n"
+         "called_from_lib:libgio-2.0.so.0\n"
+         "called_from_lib:libgstreamer-1.0.so.0\n"
+         "called_from_lib:libgstbase-1.0.so.0\n"
+         "called_from_lib:libgstrtp-1.0.so.0\n"
+         "called_from_lib:libgstwebrtc-1.0.so.0\n"
+         "called_from_lib:libgstwebrtcnice-1.0.so.0\n"
+         "called_from_lib:libnice.so.10\n"
+         "called_from_lib:libgstvideo-1.0.so.0\n"
+         "called_from_lib:libvpx.so.7\n"
+         "called_from_lib:libopus.so.0\n"
+         "called_from_lib:libcrypto.so.3\n"
+         "called_from_lib:libssl.so.3\n"
+         "race:libglib-2.0.so.0\n"
+         "race:libgobject-2.0.so.0\n"
+         "race:libgstreamer-1.0.so.0\n"
+         "race:libgstwebrtc.so\n"
+         "race:libgstrtpmanager.so\n"
+         "race:libnice.so.10\n"
+         "race:libgstsdp-1.0.so.0\n"
+         "race:libgstvideotestsrc.so\n"
+         "race:libgstcoreelements.so\n"
+         "thread:libglib-2.0.so.0\n"
+         // Mixed GMutex/pthread locking inside GStreamer's core elements.
+         "mutex:libgstcoreelements.so\n";
+}
+
 }  // extern "C"

@@ -116,6 +116,10 @@ GtkWidget* create_page_web_view(const WebViewHostConfig& config, WebKitNetworkSe
 
   g_signal_connect(web_view, "web-process-terminated", G_CALLBACK(reload_after_web_process_ended), nullptr);
 
+  if (config.page_console_to_stdout) {
+    webkit_settings_set_enable_write_console_messages_to_stdout(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(web_view)),
+                                                                TRUE);
+  }
   const GdkRGBA transparent{0, 0, 0, 0};
   webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(web_view), &transparent);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(web_view), config.start_url.c_str());

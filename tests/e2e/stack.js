@@ -1,0 +1,110 @@
+// The whole system for one end-to-end scenario: a private Xvfb, the backend
+// simulator on the ports the page's local profile names, the real plumo-tv
+// against it, and simulated phones in headless Chromium. Everything a
+// scenario starts is stopped by close(), in reverse order.
+import { spawn } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { mkdir, mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { startBackendSim } from '../../tools/backend-sim/index.js';
+import { BackendControl } from '../../tools/backend-sim/control-client.js';
+import { startPhoneSim } from '../../tools/phone-sim/index.js';
+import { ProcessOutput } from './process-output.js';
+import { Screenshots } from './screenshots.js';
+import { startAudioOutput } from './audio-output.js';
+import { startScreenSaver } from './screen-saver.js';
+
+// The page's local profile talks to these; the scenarios hold a CTest
+// resource lock so that only one runs at a time.
+const BACKEND_PORT = 47443;
+const CONTROL_PORT = 47480;
+export const SCREEN_SIZE = { width: 1920, height: 1080 };
+
+export async function startStack({ name, configRows = [] }) {
+  const plumoTv = process.env.PLUMO_TV;
+  if (!plumoTv) throw new Error('PLUMO_TV must name the plumo-tv executable');
+  const dir = await mkdtemp(join(tmpdir(), `plumo-e2e-${name}-`));
+  const cleanups = [() => rm(dir, { recursive: true, force: true })];
+  const stack = {
+    dir,
+    async close() {
+      for (const cleanup of cleanups.reverse()) await cleanup().catch(() => undefined);
+    },
+  };
+  try {
+    const display = await startXvfb(cleanups);
+    const sim = await startBackendSim({
+      port: BACKEND_PORT,
+      controlPort: CONTROL_PORT,
+      stunPort: 0,
+      cert: join(dir, 'cert.pem'),
+      quiet: true,
+    });
+    cleanups.push(() => sim.close());
+    stack.sim = sim;
+    stack.control = new BackendControl(sim.controlUrl);
+    await stack.control.setConfigRows(configRows);
+    stack.screenSaver = await startScreenSaver();
+    cleanups.push(() => stack.screenSaver.close());
+    stack.audio = await startAudioOutput(dir);
+    cleanups.push(() => stack.audio.close());
+    const shotsDir = join(process.env.PLUMO_E2E_SHOTS ?? join(dir, 'shots'), name);
+    await mkdir(shotsDir, { recursive: true });
+    stack.screen = startScreen(plumoTv, { DISPLAY: display, ...stack.audio.env }, sim.certPath, dir, shotsDir, cleanups);
+    stack.shots = new Screenshots(display, shotsDir, SCREEN_SIZE);
+    const phones = await startPhoneSim({ backendWsUrl: sim.wsUrl, certPem: sim.certPem });
+    cleanups.push(() => phones.close());
+    stack.phones = phones;
+    return stack;
+  } catch (error) {
+    await stack.close();
+    throw error;
+  }
+}
+
+/** Waits until the screen listens for phones and has asked for a pairing code. */
+export function waitForPairingScreen(stack, timeoutMs = 60000) {
+  return stack.control.waitFor(
+    async (control) =>
+      (await control.state()).listens.length > 0 && (await control.requests({ path: '/v2/pair/qr/issue' })).length > 0,
+    { timeoutMs, what: 'the pairing screen' },
+  );
+}
+
+async function startXvfb(cleanups) {
+  let number = 140 + (process.pid % 50);
+  while (existsSync(`/tmp/.X${number}-lock`) || existsSync(`/tmp/.X11-unix/X${number}`)) number += 1;
+  const xvfb = spawn('Xvfb', [`:${number}`, '-screen', '0', `${SCREEN_SIZE.width}x${SCREEN_SIZE.height}x24`, '-nolisten', 'tcp'], {
+    stdio: 'ignore',
+  });
+  cleanups.push(() => stopProcess(xvfb));
+  for (let tries = 0; tries < 100 && !existsSync(`/tmp/.X11-unix/X${number}`); tries++) await sleep(100);
+  return `:${number}`;
+}
+
+/** Starts plumo-tv; its output is kept in memory and in logDir. */
+function startScreen(plumoTv, environment, certPath, dir, logDir, cleanups) {
+  const child = spawn(
+    plumoTv,
+    [`--dev-trust-certificate=127.0.0.1=${certPath}`, '--dev-ice-loopback', '--dev-page-console', `--dev-data-dir=${join(dir, 'web-data')}`],
+    { env: { ...process.env, ...environment, GDK_BACKEND: 'x11' }, stdio: ['ignore', 'pipe', 'pipe'] },
+  );
+  cleanups.push(() => stopProcess(child));
+  return {
+    process: child,
+    stdout: new ProcessOutput(child.stdout, join(logDir, 'plumo-tv.stdout.log')),
+    stderr: new ProcessOutput(child.stderr, join(logDir, 'plumo-tv.stderr.log')),
+  };
+}
+
+async function stopProcess(child) {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  const exited = new Promise((resolve) => child.once('exit', resolve));
+  child.kill('SIGTERM');
+  const timer = setTimeout(() => child.kill('SIGKILL'), 5000);
+  await exited;
+  clearTimeout(timer);
+}
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
