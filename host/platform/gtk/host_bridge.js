@@ -11,7 +11,10 @@
   const post = channel.postMessage.bind(channel);
   const { stringify, parse } = JSON;
   const callbacks = new Map();
-  let nextCallbackId = 1;
+  // Subscriptions made by an earlier load of the page outlive it in the host;
+  // starting each load at a random id keeps their deliveries from reaching
+  // this load's callbacks.
+  let nextCallbackId = 1 + (crypto.getRandomValues(new Uint32Array(1))[0] % 0x7fffffff);
 
   async function invoke(cmd, args = {}) {
     const answer = parse(await post(stringify({ key, cmd, args })));
@@ -20,7 +23,8 @@
   }
 
   function transformCallback(fn) {
-    const id = nextCallbackId++;
+    const id = nextCallbackId;
+    nextCallbackId = nextCallbackId >= 0xfffffffe ? 1 : nextCallbackId + 1;
     callbacks.set(id, fn);
     return id;
   }
