@@ -2,26 +2,14 @@ import { act, cleanup, render, screen } from "@testing-library/react";
 import { Provider } from "react-redux";
 import { MemoryRouter } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { EventEmitterBase } from "../../net/eventEmitter";
-import { initialPhoneState, type PhoneState } from "../../net/phoneState";
+import { FakeSession } from "../stream/testing/fakeSession";
+import { initialPhoneState } from "../../net/phoneState";
 import { fakeHost } from "../../net/testing/fakeHostBridge";
 import { createAppStore, setSecondScreenConnected } from "../store";
 import { SplitScreen } from "./SplitScreen";
 import { SECOND_PHONE_POLL_MS } from "./useSecondPhonePresence";
 
 vi.mock("../../net/hostBridge", () => import("../../net/testing/fakeHostBridge"));
-
-class FakeSession extends EventEmitterBase<{
-  connected: undefined;
-  disconnected: undefined;
-  phoneState: PhoneState;
-  destroy: undefined;
-}> {
-  mediaStream = null;
-  start = vi.fn(() => new Promise<void>(() => undefined));
-  stop = vi.fn(async () => undefined);
-  setConnectionState = vi.fn();
-}
 
 const fake = vi.hoisted(() => ({
   entry: null as Record<string, unknown> | null,

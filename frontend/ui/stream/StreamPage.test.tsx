@@ -2,7 +2,7 @@ import { act, cleanup, render, screen } from "@testing-library/react";
 import { Provider } from "react-redux";
 import { MemoryRouter } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { EventEmitterBase } from "../../net/eventEmitter";
+import { FakeSession } from "./testing/fakeSession";
 import type { PhoneState } from "../../net/phoneState";
 import type { PublicIPState } from "../../net/usePublicIP";
 import { fakeHost } from "../../net/testing/fakeHostBridge";
@@ -10,26 +10,6 @@ import { createAppStore } from "../store";
 import { StreamPage } from "./StreamPage";
 
 vi.mock("../../net/hostBridge", () => import("../../net/testing/fakeHostBridge"));
-
-class FakeSession extends EventEmitterBase<{
-  connected: undefined;
-  disconnected: undefined;
-  phoneState: PhoneState;
-  destroy: undefined;
-}> {
-  started = 0;
-  stopped = 0;
-  mediaStream = null;
-  start = vi.fn(() => {
-    this.started += 1;
-    return new Promise<void>(() => undefined);
-  });
-  stop = vi.fn(async () => {
-    this.stopped += 1;
-  });
-  setGetVideoEl = vi.fn();
-  setConnectionState = vi.fn();
-}
 
 const fake = vi.hoisted(() => ({
   session: null as unknown as FakeSession,
