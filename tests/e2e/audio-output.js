@@ -54,17 +54,31 @@ export async function startAudioOutput(dir) {
   };
 }
 
-/** The frequency of a steady tone in 16-bit mono samples, from its upward zero crossings; 0 for silence. */
+/**
+ * The strongest frequency (4 Hz steps, 100 to 2000 Hz) in 16-bit mono samples,
+ * or 0 for silence. A spectral peak, unlike counting zero crossings, holds when
+ * a loaded machine leaves gaps in the recording.
+ */
 export function pitchOf(bytes) {
   const count = Math.floor(bytes.length / 2);
-  let crossings = 0;
+  const samples = new Float64Array(count);
   let loudest = 0;
-  let previous = 0;
   for (let i = 0; i < count; i++) {
-    const sample = bytes.readInt16LE(i * 2);
-    loudest = Math.max(loudest, Math.abs(sample));
-    if (previous < 0 && sample >= 0) crossings += 1;
-    previous = sample;
+    samples[i] = bytes.readInt16LE(i * 2);
+    loudest = Math.max(loudest, Math.abs(samples[i]));
   }
-  return loudest < 500 ? 0 : crossings / (count / RATE);
+  if (loudest < 500) return 0;
+  let best = { frequency: 0, power: -1 };
+  for (let frequency = 100; frequency <= 2000; frequency += 4) {
+    const step = (2 * Math.PI * frequency) / RATE;
+    let re = 0;
+    let im = 0;
+    for (let i = 0; i < count; i++) {
+      re += samples[i] * Math.cos(step * i);
+      im += samples[i] * Math.sin(step * i);
+    }
+    const power = re * re + im * im;
+    if (power > best.power) best = { frequency, power };
+  }
+  return best.frequency;
 }
