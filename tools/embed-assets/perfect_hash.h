@@ -14,8 +14,8 @@
 
 namespace plumo {
 
-// FNV-1a over the bytes, started from the seed, finished with a 32-bit
-// avalanche so that nearby seeds give unrelated values.
+// FNV-1a over the bytes, started from a value mixed from `seed`, finished
+// with a 32-bit avalanche so that nearby seeds give unrelated values.
 constexpr uint32_t seeded_hash(std::string_view text, uint32_t seed) {
   uint32_t hash = 2166136261u ^ (seed * 0x9e3779b9u);
   for (char c : text) {
@@ -30,8 +30,8 @@ constexpr uint32_t seeded_hash(std::string_view text, uint32_t seed) {
   return hash;
 }
 
-// The slot where `key` would be, given the seeds of a table of `slot_count`
-// slots (one bucket per slot). The caller compares the key stored there.
+// The slot where `key` would be, given the per-bucket seeds of a table with
+// one bucket per slot. The caller compares the key stored there.
 constexpr size_t perfect_hash_slot(std::string_view key, std::span<const uint32_t> seeds) {
   const uint32_t bucket = seeded_hash(key, 0) % seeds.size();
   return seeded_hash(key, seeds[bucket]) % seeds.size();
@@ -42,8 +42,8 @@ struct PerfectHash {
   std::vector<size_t> slot_of_key;  // slot_of_key[i] is the slot of keys[i]
 };
 
-// Builds the seeds for distinct keys; nullopt when the keys are not distinct
-// or no seed was found within the search limit.
+// Builds per-bucket seeds for distinct keys; nullopt when the keys are not
+// distinct or no working seed turned up within the search limit.
 std::optional<PerfectHash> build_perfect_hash(const std::vector<std::string>& keys);
 
 }  // namespace plumo
