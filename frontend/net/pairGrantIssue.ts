@@ -29,7 +29,16 @@ export async function issuePairGrant(): Promise<PairGrant> {
     body: JSON.stringify(body),
   });
   if (!response.ok) throw new Error(`pair grant issue failed: HTTP ${response.status}`);
-  return (await response.json()) as PairGrant;
+  const grant: unknown = await response.json();
+  if (!holdsAddress(grant)) throw new Error("pair grant issue failed: the answer holds no qr_url");
+  return grant;
+}
+
+/** The address is all a grant must carry; a missing or odd expiry only shortens the refresh delay. */
+function holdsAddress(grant: unknown): grant is PairGrant {
+  if (typeof grant !== "object" || grant === null) return false;
+  const address = (grant as { qr_url?: unknown }).qr_url;
+  return typeof address === "string" && address !== "";
 }
 
 /**

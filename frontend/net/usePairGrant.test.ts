@@ -90,6 +90,22 @@ describe("pair grant watcher", () => {
       text: "Failed to fetch",
     },
     { label: "a failure that is not an error", answer: async () => Promise.reject("offline"), text: "offline" },
+    ...[
+      { body: "null", shape: "a null body" },
+      { body: "{}", shape: "an empty object" },
+      { body: "[]", shape: "a list" },
+      { body: '{"qr_url":42,"expires_at":1}', shape: "an address that is not text" },
+      { body: '{"qr_url":"","expires_at":1}', shape: "an empty address" },
+    ].map(({ body, shape }) => ({
+      label: `a success answer with ${shape}`,
+      answer: async () => new Response(body),
+      text: "pair grant issue failed: the answer holds no qr_url",
+    })),
+    {
+      label: "a success answer that is not JSON",
+      answer: async () => new Response("<html>"),
+      text: expect.stringContaining("JSON"),
+    },
   ])("after $label clears the grant, keeps the error and retries 5 s later", async ({ answer, text }) => {
     fetchMock.mockResolvedValueOnce(grant("https://pair/1", 35)).mockImplementationOnce(answer);
     fetchMock.mockResolvedValueOnce(grant("https://pair/3", 100));
@@ -100,7 +116,7 @@ describe("pair grant watcher", () => {
     expect(view.result.current.expiresAt).toBeNull();
     expect(view.result.current.loading).toBe(false);
     expect(view.result.current.error).toBeInstanceOf(Error);
-    expect(view.result.current.error?.message).toBe(text);
+    expect(view.result.current.error?.message).toEqual(text);
     expect(console.warn).toHaveBeenCalledWith("[usePairGrant] fetch failed", expect.anything());
 
     await advance(4999);
