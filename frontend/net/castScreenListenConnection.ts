@@ -52,7 +52,7 @@ export function openListenConnection(address: () => string, handlers: ListenConn
     return url;
   };
   const socket = new ReconnectingWebSocket(nextAddress, undefined, LISTEN_RECONNECT_POLICY);
-  socket.addEventListener("message", (event) => {
+  const onMessage = (event: MessageEvent) => {
     let announcement: Record<string, unknown>;
     try {
       announcement = parseAnnouncement(event.data);
@@ -63,13 +63,22 @@ export function openListenConnection(address: () => string, handlers: ListenConn
       return;
     }
     handlers.onDeviceEntry(deriveDeviceEntry(announcement));
-  });
-  socket.addEventListener("error", (event) => handlers.onError(socketErrorText(event)));
-  socket.addEventListener("open", handlers.onSettled);
-  socket.addEventListener("close", handlers.onSettled);
+  };
+  const onError = (event: unknown) => handlers.onError(socketErrorText(event));
+  const onSettled = () => handlers.onSettled();
+  socket.addEventListener("message", onMessage);
+  socket.addEventListener("error", onError);
+  socket.addEventListener("open", onSettled);
+  socket.addEventListener("close", onSettled);
   return {
+    // The socket's own close (and, for an attempt still connecting, its error) comes later; the
+    // closed connection's owner must not hear them.
     close: () => {
       closed = true;
+      socket.removeEventListener("message", onMessage);
+      socket.removeEventListener("error", onError);
+      socket.removeEventListener("open", onSettled);
+      socket.removeEventListener("close", onSettled);
       socket.close();
     },
   };

@@ -6,6 +6,7 @@ import { startCastScreenWatch, type StopCastScreenWatch } from "./castScreenWatc
 import { startTestBackend, useNodeWebSocket, waitForIo, type TestBackend } from "./castScreenTestBackend";
 import type { DeviceEntry } from "./deviceEntry";
 import { NetworkIdentity } from "./networkIdentity";
+import { WebSocket as NodeWebSocket } from "ws";
 
 const target = vi.hoisted(() => ({ host: "" }));
 vi.mock("./globalConfig", async (importOriginal) => ({
@@ -44,6 +45,21 @@ async function expectNextAttemptAfter(ms: number): Promise<void> {
   expect(attemptTimes.length).toBe(before);
   await vi.advanceTimersByTimeAsync(1);
   expect(attemptTimes.length).toBe(before + 1);
+}
+
+/** The page's WebSocket, also kept in `clientSockets` as each attempt makes one. */
+const clientSockets: NodeWebSocket[] = [];
+function recordClientSockets(): void {
+  clientSockets.length = 0;
+  vi.stubGlobal(
+    "WebSocket",
+    class extends NodeWebSocket {
+      constructor(...args: ConstructorParameters<typeof NodeWebSocket>) {
+        super(...args);
+        clientSockets.push(this);
+      }
+    },
+  );
 }
 
 async function failNextAttempt(): Promise<void> {
@@ -217,6 +233,20 @@ describe("reconnection", () => {
     backend.sockets[0].close();
     await waitForIo(() => reports.settled > settledAtOpen, "the close event");
     await expectNextAttemptAfter(nextWait);
+  });
+
+  it.each([
+    { moment: "while its socket is open", stopWhen: () => reports.settled === 1 },
+    { moment: "while its socket is still connecting", stopWhen: () => clientSockets.length === 1 },
+  ])("a run stopped $moment hears nothing more from it", async ({ stopWhen }) => {
+    recordClientSockets();
+    startWatch();
+    await waitForIo(stopWhen, "the moment to stop");
+    const before = structuredClone(reports);
+    stop!();
+    await waitForIo(() => clientSockets[0].readyState === NodeWebSocket.CLOSED, "the socket's close");
+    await vi.advanceTimersByTimeAsync(10000);
+    expect(reports).toEqual(before);
   });
 
   it("stopping during a reconnection wait ends all attempts", async () => {
