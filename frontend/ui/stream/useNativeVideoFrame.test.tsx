@@ -1,7 +1,8 @@
-import { act, cleanup, render } from "@testing-library/react";
+import { act, cleanup, render, screen } from "@testing-library/react";
 import { useRef } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { fakeHost } from "../../net/testing/fakeHostBridge";
+import { FakeResizeObserver } from "../testing/fakeResizeObserver";
 import { nativeFrameRectOf } from "./nativeFrameRect";
 import { NATIVE_FRAME_RETRY_MS, useNativeVideoFrame } from "./useNativeVideoFrame";
 
@@ -12,6 +13,7 @@ function Pane({ role, enabled, bounds }: { role: string; enabled: boolean; bound
   useNativeVideoFrame(ref, role, enabled);
   return (
     <div
+      data-testid="pane"
       ref={(element) => {
         if (element) element.getBoundingClientRect = () => bounds;
         ref.current = element;
@@ -54,6 +56,29 @@ describe("useNativeVideoFrame", () => {
     fakeHost.failures.delete("set_video_frame");
     await act(async () => vi.advanceTimersByTimeAsync(NATIVE_FRAME_RETRY_MS * 4));
     expect(fakeHost.commandNames()).toHaveLength(4);
+  });
+
+  it("follows the pane's size changes, and stops watching it when leaving", async () => {
+    const view = render(<Pane role="secondary" enabled bounds={PANE} />);
+    view.rerender(<Pane role="secondary" enabled bounds={new DOMRect(0, 540, 1920, 540)} />);
+    await act(async () => void FakeResizeObserver.reportResize(screen.getByTestId("pane")));
+    await act(async () => void FakeResizeObserver.reportResize(screen.getByTestId("pane")));
+    expect(fakeHost.commands).toEqual([
+      ["set_video_frame", { role: "secondary", x: 960, y: 0, w: 960, h: 1080 }],
+      ["set_video_frame", { role: "secondary", x: 0, y: 0, w: 1920, h: 540 }],
+    ]);
+
+    const pane = screen.getByTestId("pane");
+    view.unmount();
+    expect(FakeResizeObserver.reportResize(pane)).toBe(0);
+  });
+
+  it("a refusal that arrives after leaving starts no retry", async () => {
+    fakeHost.failures.set("set_video_frame", "No peer connection for role 'secondary'");
+    const view = render(<Pane role="secondary" enabled bounds={PANE} />);
+    view.unmount();
+    await act(async () => vi.advanceTimersByTimeAsync(NATIVE_FRAME_RETRY_MS * 4));
+    expect(fakeHost.commandNames()).toEqual(["set_video_frame", "clear_video_frame"]);
   });
 
   it("clears the rectangle when disabled and when leaving, and stops retrying", async () => {

@@ -24,12 +24,15 @@ export function useNativeVideoFrame(elementRef: RefObject<HTMLElement | null>, r
 
     let lastSent: NativeFrameRect | null = null;
     let retryTimer: ReturnType<typeof setInterval> | null = null;
+    // A refusal can arrive after the rectangle was cleared; retrying it then would pin the
+    // role's layer to a pane that is gone.
+    let left = false;
     const stopRetry = () => {
       if (retryTimer !== null) clearInterval(retryTimer);
       retryTimer = null;
     };
     const startRetry = () => {
-      if (retryTimer !== null) return;
+      if (left || retryTimer !== null) return;
       retryTimer = setInterval(() => {
         if (lastSent) invokeCommand("set_video_frame", { role, ...lastSent }).then(stopRetry, () => undefined);
       }, NATIVE_FRAME_RETRY_MS);
@@ -43,11 +46,12 @@ export function useNativeVideoFrame(elementRef: RefObject<HTMLElement | null>, r
     };
 
     measure();
-    const observer = typeof ResizeObserver === "function" ? new ResizeObserver(measure) : null;
-    observer?.observe(element);
+    const observer = new ResizeObserver(measure);
+    observer.observe(element);
     window.addEventListener("resize", measure);
     return () => {
-      observer?.disconnect();
+      left = true;
+      observer.disconnect();
       window.removeEventListener("resize", measure);
       stopRetry();
       clearVideoFrame(role);

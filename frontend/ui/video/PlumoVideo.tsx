@@ -80,12 +80,12 @@ export function PlumoVideo({
     fit();
     element?.addEventListener("loadedmetadata", fit);
     element?.addEventListener("resize", fit);
-    const observer = typeof ResizeObserver === "function" ? new ResizeObserver(fit) : null;
-    observer?.observe(container);
+    const observer = new ResizeObserver(fit);
+    observer.observe(container);
     return () => {
       element?.removeEventListener("loadedmetadata", fit);
       element?.removeEventListener("resize", fit);
-      observer?.disconnect();
+      observer.disconnect();
     };
   }, [phoneState, ignoreRotation, element, stream]);
 
