@@ -111,6 +111,24 @@ describe("SplitScreen", () => {
     expect(screen.getByTestId("pairing-qr-panel")).toBeTruthy();
   });
 
+  it("leaving the split layout clears the second phone's flag, so the next split screen checks again", async () => {
+    fake.present = true;
+    const store = renderSplit("portrait");
+    await act(async () => vi.advanceTimersByTimeAsync(0));
+    expect(store.getState().ui.secondScreenConnected).toBe(true);
+
+    cleanup();
+    expect(store.getState().ui.secondScreenConnected).toBe(false);
+    expect(fake.secondary.stop).toHaveBeenCalled();
+
+    fake.checks = [];
+    fake.present = false;
+    renderSplit("portrait", store);
+    await act(async () => vi.advanceTimersByTimeAsync(0));
+    expect(fake.checks).toEqual([["203.0.113.5", "10.0.0.7"]]);
+    expect(screen.getByTestId("pairing-qr-panel")).toBeTruthy();
+  });
+
   it("lays the second phone out with the primary's layout type, whatever it reports", async () => {
     fake.present = true;
     renderSplit("portrait");

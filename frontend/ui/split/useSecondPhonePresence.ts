@@ -1,8 +1,9 @@
 // While no second phone is connected, asks the backend at once and every
 // 2000 ms whether the announced second phone is present, and keeps the
-// answer in the store's secondScreenConnected. Once true, the flag is only
+// answer in the store's secondScreenConnected. Once true, the flag is
 // cleared by the secondary session's return-to-home rule, which restarts the
-// poll. A failed check changes nothing.
+// poll, and when the split screen leaves: the next split screen must find its
+// second phone afresh. A failed check changes nothing.
 import { useEffect } from "react";
 import { checkPhoneExists } from "../../net/endpoints";
 import { selectSecondScreenConnected, setSecondScreenConnected, useAppDispatch, useAppSelector } from "../store";
@@ -35,6 +36,8 @@ export function useSecondPhonePresence(publicIP: string | null, privateIP: strin
       clearInterval(timer);
     };
   }, [publicIP, privateIP, recent, connected, dispatch]);
+
+  useEffect(() => () => void dispatch(setSecondScreenConnected(false)), [dispatch]);
 
   return connected;
 }
