@@ -284,16 +284,30 @@ describe("negotiation", () => {
     expect(errorTexts()).toEqual([`${TAG} setRemoteDescription failed`]);
   });
 
+  const ANSWER_DROPPED = `${TAG} Dropped an undecodable answer:`;
+  const CANDIDATE_DROPPED = `${TAG} Dropped an undecodable candidate:`;
+  const base64 = (text: string) => btoa(text);
   it.each([
-    ["icecandidate", "not json"],
-    ["sdp", "%%%not base64"],
-    ["sdp", "bm90IGpzb24=" /* "not json" */],
-  ])("drops an undecodable %s payload", async (id, data) => {
+    ["icecandidate", "not json", CANDIDATE_DROPPED],
+    ["icecandidate", "null", CANDIDATE_DROPPED],
+    ["icecandidate", "{}", CANDIDATE_DROPPED],
+    ["icecandidate", '{"candidate":5,"sdpMLineIndex":0}', CANDIDATE_DROPPED],
+    ["icecandidate", '{"candidate":"candidate:3"}', CANDIDATE_DROPPED],
+    ["icecandidate", '{"candidate":"candidate:3","sdpMLineIndex":"0"}', CANDIDATE_DROPPED],
+    ["icecandidate", '{"candidate":"candidate:3","sdpMLineIndex":0,"sdpMid":7}', CANDIDATE_DROPPED],
+    ["sdp", "%%%not base64", ANSWER_DROPPED],
+    ["sdp", base64("not json"), ANSWER_DROPPED],
+    ["sdp", base64("null"), ANSWER_DROPPED],
+    ["sdp", base64("{}"), ANSWER_DROPPED],
+    ["sdp", base64('{"type":"answer"}'), ANSWER_DROPPED],
+    ["sdp", base64('{"sdp":"v=0"}'), ANSWER_DROPPED],
+  ])("drops the undecodable %s payload %j with its own line, before the host", async (id, data, line) => {
     const { socket } = await openTransport();
     socket.serverOpen();
     socket.serverSend({ id, data });
     await settle();
     expect(fakeHost.commands).toEqual([]);
+    expect(errorTexts()).toEqual([line]);
   });
 
   it.each([

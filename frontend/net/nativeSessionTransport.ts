@@ -5,11 +5,12 @@
 //
 // After cleanup the transport sends no further host command: by then a newer
 // transport of the same role may own the receiver.
-import { decodeBase64Utf8, encodeBase64Utf8 } from "./base64";
+import { encodeBase64Utf8 } from "./base64";
 import { EventEmitterBase } from "./eventEmitter";
 import { invokeCommand, listenEvent } from "./hostBridge";
 import { fetchIceServers } from "./iceServers";
 import { navigateHome } from "./navigateHome";
+import { decodePhoneAnswer, decodePhoneCandidate, type PhoneAnswer, type PhoneCandidate } from "./phoneSignal";
 import { initialPhoneState, updatePhoneState, type PhoneState } from "./phoneState";
 import { nativeRotationDegrees } from "./rotation";
 import { sessionAddressFor, sessionSender } from "./sessionIdentity";
@@ -257,9 +258,9 @@ export class NativeSessionTransport extends EventEmitterBase<TransportEvents> {
   }
 
   private async onAnswer(data: string): Promise<void> {
-    let answer: { sdp: string; type: string };
+    let answer: PhoneAnswer;
     try {
-      answer = JSON.parse(decodeBase64Utf8(data)) as { sdp: string; type: string };
+      answer = decodePhoneAnswer(data);
     } catch (error) {
       this.logError("Dropped an undecodable answer:", error);
       return;
@@ -275,9 +276,9 @@ export class NativeSessionTransport extends EventEmitterBase<TransportEvents> {
   }
 
   private async onRemoteCandidate(data: string): Promise<void> {
-    let candidate: { candidate: string; sdpMid?: string | null; sdpMLineIndex: number };
+    let candidate: PhoneCandidate;
     try {
-      candidate = JSON.parse(data) as typeof candidate;
+      candidate = decodePhoneCandidate(data);
     } catch (error) {
       this.logError("Dropped an undecodable candidate:", error);
       return;
@@ -285,7 +286,7 @@ export class NativeSessionTransport extends EventEmitterBase<TransportEvents> {
     try {
       await this.invokeHost("add_ice_candidate", {
         candidate: candidate.candidate,
-        sdpMid: candidate.sdpMid || "",
+        sdpMid: candidate.sdpMid,
         sdpMlineIndex: candidate.sdpMLineIndex,
       });
     } catch (error) {
