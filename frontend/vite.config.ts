@@ -18,5 +18,9 @@ export default defineConfig({
     hookTimeout: 30_000,
     restoreMocks: true,
     unstubEnvs: true,
+    // Local times are read in a zone half an hour off a whole-hour one and away from UTC,
+    // so that a parser that confuses local time with UTC fails here whatever zone the
+    // machine is in.
+    env: { TZ: "America/St_Johns" },
   },
 });

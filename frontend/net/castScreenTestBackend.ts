@@ -9,6 +9,7 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { createServer, type Server } from "node:https";
 import type { AddressInfo } from "node:net";
+import type { Duplex } from "node:stream";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { vi } from "vitest";
@@ -29,6 +30,8 @@ export interface TestBackend {
   existsStatus: number;
   /** Refuse WebSocket upgrades with HTTP 503 while set. */
   refuseSockets: boolean;
+  /** Leave WebSocket upgrades unanswered while set, so that the client's attempt never opens. */
+  stallSockets: boolean;
   requestsTo(path: string): RecordedRequest[];
   close(): Promise<void>;
 }
@@ -70,6 +73,7 @@ export async function startTestBackend(): Promise<TestBackend> {
   process.env.NODE_TLS_REJECT_UNAUTHORIZED = "0";
   const server: Server = createServer(makeCertificate());
   const sockets = new WebSocketServer({ noServer: true });
+  const stalled: Duplex[] = [];
   const backend: TestBackend = {
     host: "",
     requests: [],
@@ -77,9 +81,11 @@ export async function startTestBackend(): Promise<TestBackend> {
     lockStatuses: [200],
     existsStatus: 404,
     refuseSockets: false,
+    stallSockets: false,
     requestsTo: (path) => backend.requests.filter((request) => request.path === path),
     close: async () => {
       for (const socket of backend.sockets) socket.terminate();
+      for (const socket of stalled) socket.destroy();
       sockets.close();
       server.closeAllConnections();
       await new Promise<void>((resolve) => server.close(() => resolve()));
@@ -110,6 +116,10 @@ export async function startTestBackend(): Promise<TestBackend> {
       socket.end("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n");
       return;
     }
+    if (backend.stallSockets) {
+      stalled.push(socket);
+      return;
+    }
     sockets.handleUpgrade(req, socket, head, (ws) => backend.sockets.push(ws));
   });
 
@@ -118,9 +128,22 @@ export async function startTestBackend(): Promise<TestBackend> {
   return backend;
 }
 
-/** Makes the `ws` client the page's WebSocket; undo with vi.unstubAllGlobals(). */
-export function useNodeWebSocket(): void {
-  vi.stubGlobal("WebSocket", NodeWebSocket);
+/**
+ * Makes the `ws` client the page's WebSocket, adding each socket made to `made` when given; undo
+ * with vi.unstubAllGlobals(). Like a browser's, the socket drops an error event that nobody
+ * listens to (Node would throw it), as when the reconnecting wrapper abandons a timed-out attempt.
+ */
+export function useNodeWebSocket(made?: NodeWebSocket[]): void {
+  vi.stubGlobal(
+    "WebSocket",
+    class extends NodeWebSocket {
+      constructor(...args: ConstructorParameters<typeof NodeWebSocket>) {
+        super(...args);
+        this.on("error", () => undefined);
+        made?.push(this);
+      }
+    },
+  );
 }
 
 const realSetTimeout = globalThis.setTimeout;

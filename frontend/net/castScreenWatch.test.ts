@@ -47,20 +47,8 @@ async function expectNextAttemptAfter(ms: number): Promise<void> {
   expect(attemptTimes.length).toBe(before + 1);
 }
 
-/** The page's WebSocket, also kept in `clientSockets` as each attempt makes one. */
+/** The page's sockets, one per connection attempt. */
 const clientSockets: NodeWebSocket[] = [];
-function recordClientSockets(): void {
-  clientSockets.length = 0;
-  vi.stubGlobal(
-    "WebSocket",
-    class extends NodeWebSocket {
-      constructor(...args: ConstructorParameters<typeof NodeWebSocket>) {
-        super(...args);
-        clientSockets.push(this);
-      }
-    },
-  );
-}
 
 async function failNextAttempt(): Promise<void> {
   const errorsBefore = reports.errors.length;
@@ -70,7 +58,8 @@ async function failNextAttempt(): Promise<void> {
 beforeEach(async () => {
   backend = await startTestBackend();
   target.host = backend.host;
-  useNodeWebSocket();
+  clientSockets.length = 0;
+  useNodeWebSocket(clientSockets);
   attemptTimes = [];
   logLines = [];
   Object.assign(reports, { lockAnswers: [], entries: [], errors: [], settled: 0 });
@@ -211,6 +200,34 @@ describe("reconnection", () => {
     expect(reports.errors.every((text) => text === "WebSocket connection error")).toBe(true);
   });
 
+  it("from the sixth wait on, every wait is the largest delay of 10000 ms", async () => {
+    backend.refuseSockets = true;
+    startWatch();
+    await waitForIo(() => reports.lockAnswers.length === 1, "the lock answer");
+    await vi.advanceTimersByTimeAsync(0);
+    for (const wait of [3000, 3900, 5070, 6591, 8568.3]) {
+      await failNextAttempt();
+      await vi.advanceTimersByTimeAsync(wait);
+    }
+    for (let attempt = 0; attempt < 2; attempt += 1) {
+      await failNextAttempt();
+      await expectNextAttemptAfter(10000);
+    }
+  });
+
+  it("an attempt not open within 4000 ms is abandoned as a socket error, and the next one follows", async () => {
+    backend.stallSockets = true;
+    startWatch();
+    await waitForIo(() => reports.lockAnswers.length === 1, "the lock answer");
+    await vi.advanceTimersByTimeAsync(0);
+    await waitForIo(() => backend.requestsTo("/v2/castscreen/listen").length === 1, "the unanswered upgrade");
+    await vi.advanceTimersByTimeAsync(3999);
+    expect(reports.errors).toEqual([]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(reports.errors).toEqual(["WebSocket connection error"]);
+    await expectNextAttemptAfter(3000);
+  });
+
   it.each([
     { openFor: 5000, nextWait: 3000, rule: "a connection open for 5 s sets the count back" },
     { openFor: 4999, nextWait: 8568, rule: "a shorter one keeps counting" },
@@ -239,7 +256,6 @@ describe("reconnection", () => {
     { moment: "while its socket is open", stopWhen: () => reports.settled === 1 },
     { moment: "while its socket is still connecting", stopWhen: () => clientSockets.length === 1 },
   ])("a run stopped $moment hears nothing more from it", async ({ stopWhen }) => {
-    recordClientSockets();
     startWatch();
     await waitForIo(stopWhen, "the moment to stop");
     const before = structuredClone(reports);

@@ -51,8 +51,17 @@ describe("EventEmitterBase emission", () => {
     expect(error).toHaveBeenCalledWith('Error in listener for event "tick":', failure);
   });
 
-  it("emits nothing for an event without listeners", () => {
-    expect(() => new Emitter().emit("tick", 1)).not.toThrow();
+  it("an event whose listeners are all gone reaches no one, not even another event's listeners", () => {
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
+    const emitter = new Emitter();
+    const removed = vi.fn();
+    const onDestroy = vi.fn();
+    emitter.on("tick", removed)();
+    emitter.on("destroy", onDestroy);
+    emitter.emit("tick", 1);
+    expect(removed).not.toHaveBeenCalled();
+    expect(onDestroy).not.toHaveBeenCalled();
+    expect(error).not.toHaveBeenCalled();
   });
 });
 

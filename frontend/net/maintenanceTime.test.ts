@@ -11,7 +11,9 @@ describe("accepted date-time forms", () => {
     { text: "2030-05-01T02:00:00.123456Z", expected: Date.UTC(2030, 4, 1, 2, 0, 0, 123) },
     { text: "2030-05-01T02:00:00+02:00", expected: Date.UTC(2030, 4, 1, 0) },
     { text: "2030-05-01T02:00:00-05:30", expected: Date.UTC(2030, 4, 1, 7, 30) },
-    { text: "2030-05-01T02:00:00", expected: new Date(2030, 4, 1, 2).getTime() },
+    // Local time in the unit tests' zone, America/St_Johns: UTC-02:30 in May, UTC-03:30 in January.
+    { text: "2030-05-01T02:00:00", expected: Date.UTC(2030, 4, 1, 4, 30) },
+    { text: "2030-01-01 02:00", expected: Date.UTC(2030, 0, 1, 5, 30) },
     { text: "2032-02-29", expected: Date.UTC(2032, 1, 29) },
   ])("$text", ({ text, expected }) => {
     expect(parseDateTime(text)).toBe(expected);

@@ -1,4 +1,4 @@
-import { beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { EventEmitterBase } from "./eventEmitter";
 import type { TransportConfig, TransportEvents } from "./nativeSessionTransport";
 import { NetworkIdentity } from "./networkIdentity";
@@ -30,9 +30,17 @@ vi.mock("./createTransport", () => ({
   },
 }));
 
+afterEach(() => {
+  vi.unstubAllGlobals();
+});
+
 const latestTransport = () => made.transports.at(-1) as FakeTransport;
 
+/** jsdom has no MediaStream; the web view does. */
+class FakeMediaStream {}
+
 beforeEach(async () => {
+  vi.stubGlobal("MediaStream", FakeMediaStream);
   made.transports = [];
   made.failure = null;
   await SessionManager.getInstance().stop();
@@ -80,8 +88,15 @@ describe("start and stop", () => {
     await started;
     await Promise.resolve();
     expect(resolved).toBe(1);
-    // Media streams are created only where the web view offers them.
-    if (typeof MediaStream === "function") expect(manager.mediaStream).not.toBe(streamBefore);
+    expect(manager.mediaStream).toBeInstanceOf(FakeMediaStream);
+    expect(manager.mediaStream).not.toBe(streamBefore);
+  });
+
+  it("hands out no media stream where the web view offers none", () => {
+    vi.stubGlobal("MediaStream", undefined);
+    const manager = SessionManager.getInstance();
+    void manager.start();
+    expect(manager.mediaStream).toBeNull();
   });
 
   it("rejects when the transport cannot be made", async () => {
