@@ -3,9 +3,9 @@
 // screen when the backend ends the session, and casting again afterwards.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { fittedRect, stripeIn, waitForPicture } from './picture.js';
-import { qrTextIn } from './qr.js';
-import { SCREEN_SIZE, sleep, startStack, waitForPairingScreen } from './stack.js';
+import { fittedRect, waitForPicture } from './picture.js';
+import { waitForQr } from './qr.js';
+import { SCREEN_SIZE, startStack, waitForPairingScreen } from './stack.js';
 
 const PHONE_IP = '192.168.1.20';
 const PICTURE = { width: 1280, height: 720 };
@@ -23,9 +23,8 @@ after(async () => {
 
 test('the pairing screen shows a QR code that names this screen', async () => {
   await waitForPairingScreen(stack);
-  await sleep(3500); // the splash hands over to the pairing panel
-  const shot = await stack.shots.take('pairing');
-  assert.match(await qrTextIn(shot.path, WHOLE_SCREEN), /^https:\/\/127\.0\.0\.1:47443\/pair\/\S+$/);
+  // The splash hands over to the pairing panel, which fades in.
+  assert.match(await waitForQr(stack.shots, 'pairing', WHOLE_SCREEN), /^https:\/\/127\.0\.0\.1:47443\/pair\/\S+$/);
 });
 
 test("an announced phone's moving picture fills the screen", async () => {
@@ -34,10 +33,8 @@ test("an announced phone's moving picture fills the screen", async () => {
   await phone.waitForStreaming();
   const rect = fittedRect(WHOLE_SCREEN, PICTURE, 0);
   const first = await waitForPicture(stack.shots, 'streaming', rect);
-  await sleep(1000);
-  const second = stripeIn(await stack.shots.take('streaming-later'), rect);
-  assert.ok(second, 'the picture still shows a second later');
-  assert.ok(second.frame > first.stripe.frame, `frame ${second.frame} follows frame ${first.stripe.frame}`);
+  // The picture moves on: a later frame shows within a few seconds.
+  await waitForPicture(stack.shots, 'streaming-later', rect, 0, 10000, (stripe) => stripe.frame > first.stripe.frame);
   await stack.screen.stdout.waitFor(/^\[power\] Display sleep prevented \(assertion \d+\)$/);
   assert.equal(await stack.screenSaver.activeInhibitors(), 1, 'one display-sleep inhibition is held while casting');
 });

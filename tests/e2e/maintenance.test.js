@@ -2,11 +2,19 @@
 // replaces the stream within a minute and the casting session stops.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { countPixels } from './screenshots.js';
-import { startStack, waitForPairingScreen } from './stack.js';
+import { countPixels, hasHue, waitForShot } from './screenshots.js';
+import { SCREEN_SIZE, startStack, waitForPairingScreen } from './stack.js';
 
 const MAINTENANCE_IN_MS = 45000;
 const MINUTE_TICK_MS = 60000;
+const MIDDLE = {
+  x: SCREEN_SIZE.width / 4,
+  y: SCREEN_SIZE.height / 4,
+  width: SCREEN_SIZE.width / 2,
+  height: SCREEN_SIZE.height / 2,
+};
+/** The wrench's "orange" (255, 165, 0) has a hue of 39 degrees. */
+const isOrange = (rgb) => hasHue(rgb, 25, 50);
 
 let stack;
 let maintenanceAt;
@@ -38,7 +46,10 @@ test('the blocked screen replaces a running cast once maintenance begins', async
   await stack.screen.stdout.waitFor(/^\[power\] Display sleep allowed/, { from: stdoutFrom, timeoutMs: 5000 });
   assert.ok(Date.now() >= maintenanceAt, 'the session stopped only once maintenance began');
 
-  const shot = await stack.shots.take('blocked');
-  const orange = countPixels(shot, ([r, g, b]) => r > 200 && g > 110 && g < 190 && b < 60);
-  assert.ok(orange > 500, `the orange wrench of the blocked screen shows (${orange} orange pixels)`);
+  // The wrench pulses down to 70 % opacity: it is told by its hue, in the middle of
+  // the screen (away from where the maintenance banner was), in any phase.
+  await waitForShot(stack.shots, 'blocked', (shot) => countPixels(shot, isOrange, MIDDLE) > 500, {
+    timeoutMs: 10000,
+    what: 'orange wrench of the blocked screen',
+  });
 });

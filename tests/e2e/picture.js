@@ -2,6 +2,7 @@
 // aspect-fitted, turned rectangle of a picture inside a box, and the frame
 // number read from the picture's stripe in a screenshot.
 import { fullTime, pixelSampler, readStripe } from '../../tools/phone-sim/index.js';
+import { waitForShot } from './screenshots.js';
 
 // A stripe counts only when it carries a sending time this recent: a plain
 // dark or light area also reads as a stripe, but not with a plausible time.
@@ -30,17 +31,17 @@ export function stripeIn(shot, rect, rotation = 0) {
 
 /**
  * Takes screenshots until the picture's stripe reads in rect with the given
- * rotation; resolves with the reading and the screenshot.
+ * rotation and passes accept; resolves with the reading and the screenshot.
  */
-export async function waitForPicture(shots, label, rect, rotation = 0, timeoutMs = 30000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const shot = await shots.take(label);
-    const stripe = stripeIn(shot, rect, rotation);
-    if (stripe) return { stripe, shot };
-    if (Date.now() > deadline) {
-      throw new Error(`no picture turned by ${rotation} degrees in ${JSON.stringify(rect)} (last: ${shot.path})`);
-    }
-    await new Promise((resolve) => setTimeout(resolve, 500));
-  }
+export async function waitForPicture(shots, label, rect, rotation = 0, timeoutMs = 30000, accept = () => true) {
+  const { value: stripe, shot } = await waitForShot(
+    shots,
+    label,
+    (candidate) => {
+      const reading = stripeIn(candidate, rect, rotation);
+      return reading && accept(reading) ? reading : null;
+    },
+    { timeoutMs, what: `picture turned by ${rotation} degrees in ${JSON.stringify(rect)}` },
+  );
+  return { stripe, shot };
 }

@@ -1,6 +1,7 @@
-// Reads the QR code shown in a part of a screenshot.
+// Reads the QR code shown in a part of a screenshot, once or as soon as one shows.
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
+import { waitForShot } from './screenshots.js';
 
 const run = promisify(execFile);
 
@@ -14,4 +15,13 @@ export async function qrTextIn(shotPath, rect) {
   } catch {
     return null; // zbarimg exits non-zero when it finds no code
   }
+}
+
+/** Takes screenshots until a QR code reads inside rect; resolves with its text. */
+export async function waitForQr(shots, label, rect, timeoutMs = 15000) {
+  const { value } = await waitForShot(shots, label, (shot) => qrTextIn(shot.path, rect), {
+    timeoutMs,
+    what: `QR code in ${JSON.stringify(rect)}`,
+  });
+  return value;
 }

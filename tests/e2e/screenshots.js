@@ -29,11 +29,49 @@ export class Screenshots {
   }
 }
 
+/**
+ * Takes screenshots until check(shot) resolves truthy, and resolves with
+ * {value, shot}. What the screen shows is checked by its content, not at one
+ * instant: a busy machine may paint late, and animations pass through dim
+ * phases. Throws after timeoutMs, naming the last screenshot.
+ */
+export async function waitForShot(shots, label, check, { timeoutMs = 30000, what = label } = {}) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const shot = await shots.take(label);
+    const value = await check(shot);
+    if (value) return { value, shot };
+    if (Date.now() > deadline) throw new Error(`no ${what} within ${timeoutMs} ms (last: ${shot.path})`);
+    await new Promise((resolve) => setTimeout(resolve, 500));
+  }
+}
+
+/**
+ * Whether an RGB colour has a hue within [fromDegrees, toDegrees] and is
+ * saturated and bright enough to be seen as that colour. Hue holds through
+ * fading and dimming, which a brightness threshold does not.
+ */
+export function hasHue([r, g, b], fromDegrees, toDegrees) {
+  const max = Math.max(r, g, b);
+  const min = Math.min(r, g, b);
+  if (max < 100 || (max - min) / max < 0.6) return false;
+  const delta = max - min;
+  let hue;
+  if (max === r) hue = ((g - b) / delta) % 6;
+  else if (max === g) hue = (b - r) / delta + 2;
+  else hue = (r - g) / delta + 4;
+  hue = (hue * 60 + 360) % 360;
+  return hue >= fromDegrees && hue <= toDegrees;
+}
+
 /** How many pixels of a screenshot have an RGB colour that matches. */
-export function countPixels(shot, matches) {
+export function countPixels(shot, matches, rect = { x: 0, y: 0, width: shot.width, height: shot.height }) {
   let count = 0;
-  for (let offset = 0; offset + 2 < shot.pixels.length; offset += shot.channels) {
-    if (matches([shot.pixels[offset], shot.pixels[offset + 1], shot.pixels[offset + 2]])) count += 1;
+  for (let y = rect.y; y < rect.y + rect.height; y++) {
+    for (let x = rect.x; x < rect.x + rect.width; x++) {
+      const offset = (y * shot.width + x) * shot.channels;
+      if (matches([shot.pixels[offset], shot.pixels[offset + 1], shot.pixels[offset + 2]])) count += 1;
+    }
   }
   return count;
 }

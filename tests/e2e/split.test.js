@@ -5,8 +5,8 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { fittedRect, waitForPicture } from './picture.js';
-import { qrTextIn } from './qr.js';
-import { SCREEN_SIZE, sleep, startStack, waitForPairingScreen } from './stack.js';
+import { waitForQr } from './qr.js';
+import { SCREEN_SIZE, startStack, waitForPairingScreen } from './stack.js';
 
 const PICTURE = { width: 1280, height: 720 };
 const HALF = SCREEN_SIZE.width / 2;
@@ -29,20 +29,10 @@ after(async () => {
   await stack?.close();
 });
 
-async function waitForQrIn(pane, label) {
-  for (let tries = 0; tries < 20; tries++) {
-    const shot = await stack.shots.take(label);
-    const text = await qrTextIn(shot.path, pane);
-    if (text) return text;
-    await sleep(500);
-  }
-  throw new Error(`no QR code in ${JSON.stringify(pane)}`);
-}
-
 test('the split layout shows the primary picture beside a pairing QR code', async () => {
   await primary.setState({ layoutType: 'splitscreen' });
   await waitForPicture(stack.shots, 'primary-left', fittedRect(LEFT_PANE, PICTURE, 0));
-  assert.match(await waitForQrIn(RIGHT_PANE, 'qr-right'), /^https:\/\/127\.0\.0\.1:47443\/pair\/\S+$/);
+  assert.match(await waitForQr(stack.shots, 'qr-right', RIGHT_PANE), /^https:\/\/127\.0\.0\.1:47443\/pair\/\S+$/);
 });
 
 test('a second phone pairs and both pictures show side by side', async () => {
@@ -61,6 +51,6 @@ test('the panes stack, primary on top, when the primary phone is in landscape', 
 test('when the second phone leaves, its pane shows the QR code again', async () => {
   await secondary.close();
   stack.phones.phones.delete('192.168.1.21');
-  assert.match(await waitForQrIn(RIGHT_PANE, 'qr-back'), /^https:\/\/127\.0\.0\.1:47443\/pair\/\S+$/);
+  assert.match(await waitForQr(stack.shots, 'qr-back', RIGHT_PANE), /^https:\/\/127\.0\.0\.1:47443\/pair\/\S+$/);
   await waitForPicture(stack.shots, 'primary-left-again', fittedRect(LEFT_PANE, PICTURE, 90), 90);
 });
