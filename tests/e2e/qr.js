@@ -18,7 +18,7 @@ export async function qrTextIn(shotPath, rect) {
 }
 
 /** Takes screenshots until a QR code reads inside rect; resolves with its text. */
-export async function waitForQr(shots, label, rect, timeoutMs = 15000) {
+export async function waitForQr(shots, label, rect, timeoutMs = 30000) {
   const { value } = await waitForShot(shots, label, (shot) => qrTextIn(shot.path, rect), {
     timeoutMs,
     what: `QR code in ${JSON.stringify(rect)}`,

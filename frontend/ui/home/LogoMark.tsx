@@ -1,10 +1,19 @@
 // The Plumo mark: a ring around a play sign, drawn as one path in the
-// theme's primary colour so that it follows the build's brand.
+// theme's primary colour so that it follows the build's brand. The path is
+// read from the mark's vector source, from which the build also makes the
+// site icon and the logo and preview images.
 import type { CSSProperties } from "react";
 import { useTheme } from "@mui/material/styles";
+import markSource from "../../assets/brand/mark.svg?raw";
 
-export const LOGO_PATH =
-  "M4 64a60 60 0 1 0 120 0a60 60 0 1 0 -120 0Z" + "M16 64a48 48 0 1 0 96 0a48 48 0 1 0 -96 0Z" + "M52 40L92 64L52 88Z";
+/** The `d` attribute of the source's one path. */
+export function markPathOf(svg: string): string {
+  const path = / d="([^"]+)"/.exec(svg)?.[1];
+  if (!path) throw new Error("the mark's source holds no path");
+  return path;
+}
+
+export const LOGO_PATH = markPathOf(markSource);
 
 export function LogoMark({ style }: { style?: CSSProperties }) {
   const theme = useTheme();
