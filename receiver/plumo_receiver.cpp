@@ -10,6 +10,8 @@ namespace {
 
 constexpr const char *kStateTexts[] = {"new", "checking", "connected", "completed", "failed", "disconnected", "closed"};
 constexpr auto kStatsInterval = std::chrono::milliseconds(2000);
+// Fine enough that the watchdog's limits hold to a quarter of a second.
+constexpr auto kMediaCheckInterval = std::chrono::milliseconds(250);
 
 sdk::Error destroyed_error() { return sdk::Error{"PlumoReceiver", 1, "Destroyed"}; }
 
@@ -49,6 +51,7 @@ std::shared_ptr<PlumoReceiver> PlumoReceiver::create(const std::vector<sdk::IceS
 PlumoReceiver::PlumoReceiver(Environment environment)
     : main_queue_(std::move(environment.main_queue)),
       make_video_layer_(std::move(environment.make_video_layer)),
+      now_(environment.now ? std::move(environment.now) : [] { return std::chrono::steady_clock::now(); }),
       factory_(environment.make_factory()) {}
 
 PlumoReceiver::~PlumoReceiver() { destroy(); }
@@ -101,6 +104,7 @@ void PlumoReceiver::create_offer() {
         if (!self || self->destroyed_) return;
         if (error || !offer) {
           log_line("[PlumoReceiver] createOffer failed: %s", error ? error->description.c_str() : "no offer");
+          self->end_session();
           return;
         }
         auto connection = self->peer_connection();
@@ -110,6 +114,7 @@ void PlumoReceiver::create_offer() {
           if (!self) return;
           if (error) {
             log_line("[PlumoReceiver] setLocalDescription failed: %s", error->description.c_str());
+            self->end_session();
             return;
           }
           log_line("[PlumoReceiver] Local SDP offer created");
@@ -125,14 +130,16 @@ void PlumoReceiver::set_remote_description(const std::string &sdp, const std::st
     return;
   }
   const sdk::SessionDescription description{sdp_type_from_text(type), sdp};
-  connection->set_remote_description(description, [completion = std::move(completion)](sdk::MaybeError error) {
-    if (error) {
-      log_line("[PlumoReceiver] setRemoteDescription failed: %s", error->description.c_str());
-    } else {
-      log_line("[PlumoReceiver] Remote SDP set successfully");
-    }
-    if (completion) completion(error);
-  });
+  connection->set_remote_description(
+      description, [weak = weak_from_this(), completion = std::move(completion)](sdk::MaybeError error) {
+        if (error) {
+          log_line("[PlumoReceiver] setRemoteDescription failed: %s", error->description.c_str());
+          if (auto self = weak.lock()) self->end_session();
+        } else {
+          log_line("[PlumoReceiver] Remote SDP set successfully");
+        }
+        if (completion) completion(error);
+      });
 }
 
 void PlumoReceiver::add_ice_candidate(const std::string &candidate, const std::optional<std::string> &mid,
@@ -204,13 +211,16 @@ void PlumoReceiver::set_rotation(int32_t degrees) {
 
 void PlumoReceiver::destroy() {
   std::unique_ptr<RepeatingTimer> timer;
+  std::unique_ptr<RepeatingTimer> watchdog_timer;
   {
     std::lock_guard lock(mutex_);
     if (destroyed_) return;
     destroyed_ = true;
     timer = std::move(stats_timer_);
+    watchdog_timer = std::move(watchdog_timer_);
   }
   timer.reset();
+  watchdog_timer.reset();
 
   std::shared_ptr<sdk::VideoTrack> track;
   std::shared_ptr<VideoLayer> layer;
@@ -269,19 +279,26 @@ std::string PlumoReceiver::connection_state() const {
 }
 
 void PlumoReceiver::start_stats_logging() {
+  start_timer_once(&PlumoReceiver::stats_timer_, kStatsInterval, &PlumoReceiver::log_stats,
+                   "[PlumoReceiver][latency] stats logging started");
+}
+
+void PlumoReceiver::start_timer_once(std::unique_ptr<RepeatingTimer> PlumoReceiver::*timer,
+                                     std::chrono::milliseconds interval, void (PlumoReceiver::*tick)(),
+                                     const char *started_line) {
   {
     std::lock_guard lock(mutex_);
-    if (stats_timer_) return;
+    if (this->*timer) return;
   }
-  main_queue_->post([weak = weak_from_this()] {
+  main_queue_->post([weak = weak_from_this(), timer, interval, tick, started_line] {
     auto self = weak.lock();
     if (!self) return;
     std::lock_guard lock(self->mutex_);
-    if (self->destroyed_ || self->stats_timer_) return;
-    self->stats_timer_ = self->main_queue_->start_repeating(kStatsInterval, [weak] {
-      if (auto receiver = weak.lock()) receiver->log_stats();
+    if (self->destroyed_ || (*self).*timer) return;
+    (*self).*timer = self->main_queue_->start_repeating(interval, [weak, tick] {
+      if (auto receiver = weak.lock()) ((*receiver).*tick)();
     });
-    log_line("[PlumoReceiver][latency] stats logging started");
+    if (started_line != nullptr) log_line("%s", started_line);
   });
 }
 
@@ -289,6 +306,49 @@ void PlumoReceiver::log_stats() {
   auto connection = peer_connection();
   if (destroyed_ || !connection) return;
   connection->get_stats([](const sdk::StatsReport &report) { log_line("%s", latency_log_line(report).c_str()); });
+}
+
+void PlumoReceiver::start_media_watch() {
+  start_timer_once(&PlumoReceiver::watchdog_timer_, kMediaCheckInterval, &PlumoReceiver::check_media, nullptr);
+}
+
+void PlumoReceiver::check_media() {
+  auto connection = peer_connection();
+  if (destroyed_ || !connection) return;
+  for (const auto &finding : watchdog_.check(now_(), connection->media_counters())) {
+    const auto elapsed_ms = static_cast<unsigned long>(finding.elapsed.count());
+    switch (finding.verdict) {
+      case MediaWatchdog::Verdict::kRequestKeyFrameForSilence:
+        log_line("[PlumoReceiver] No media for %lu ms; requesting a key frame", elapsed_ms);
+        connection->request_key_frame();
+        break;
+      case MediaWatchdog::Verdict::kReportDisconnected:
+        log_line("[PlumoReceiver] No media for %lu ms; reporting the connection as disconnected", elapsed_ms);
+        report_state("disconnected");
+        break;
+      case MediaWatchdog::Verdict::kReportMediaResumed:
+        log_line("[PlumoReceiver] Media resumed after %lu ms; reporting the connection as connected", elapsed_ms);
+        report_state("connected");
+        break;
+      case MediaWatchdog::Verdict::kRequestKeyFrameForFrozenPicture:
+        log_line("[PlumoReceiver] No decoded frame for %lu ms while video arrives; requesting a key frame", elapsed_ms);
+        connection->request_key_frame();
+        break;
+    }
+  }
+}
+
+void PlumoReceiver::report_state(const std::string &state) {
+  if (destroyed_) return;
+  if (auto handler = copy_of(mutex_, on_connection_state_change_)) handler(state);
+}
+
+// A refused description leaves a session that can never carry media; the
+// page hears "failed" and ends it, rather than waiting on a dead one.
+void PlumoReceiver::end_session() {
+  if (destroyed_) return;
+  log_line("[PlumoReceiver] The session cannot go on; reporting the connection as failed");
+  report_state("failed");
 }
 
 void PlumoReceiver::on_signaling_change(sdk::SignalingState state) {
@@ -300,6 +360,7 @@ void PlumoReceiver::on_ice_connection_change(sdk::IceConnectionState state) {
   log_line("[PlumoReceiver] ICE connection state: %s", text.c_str());
   if (state == sdk::IceConnectionState::kConnected || state == sdk::IceConnectionState::kCompleted) {
     start_stats_logging();
+    start_media_watch();
   }
   if (auto handler = copy_of(mutex_, on_connection_state_change_)) handler(text);
 }
@@ -350,6 +411,7 @@ void PlumoReceiver::set_size(int width, int height) {
 
 void PlumoReceiver::render_frame(const sdk::VideoFrame &frame) {
   if (destroyed_) return;
+  watchdog_.frame_decoded(now_());
   std::shared_ptr<VideoLayer> layer;
   {
     std::lock_guard lock(mutex_);

@@ -4,6 +4,11 @@
 // and passes every decoded frame to its video layer at once. Received audio
 // plays on the stack's audio output without its help.
 //
+// A media watchdog covers what ICE notices late or never: a phone gone
+// silent is reported "disconnected" (and "connected" when its packets come
+// back), a frozen picture gets key-frame requests. A description the stack
+// refuses ends the session: the state "failed" tells the page so.
+//
 // Threads: the host calls from its threads; completions, observer and
 // renderer calls arrive on the WebRTC stack's threads and run the handlers
 // there, without a hop. Layer and timer work goes through the main queue.
@@ -22,6 +27,7 @@
 #include <vector>
 
 #include "main_queue.h"
+#include "media_watchdog.h"
 #include "receiver/video/video_layer.h"
 #include "sdk/peer_connection.h"
 
@@ -44,6 +50,8 @@ class PlumoReceiver final : public sdk::PeerConnectionObserver,
     std::function<std::unique_ptr<sdk::PeerConnectionFactory>()> make_factory;
     std::shared_ptr<MainQueue> main_queue;
     std::function<std::shared_ptr<VideoLayer>()> make_video_layer;
+    // The watchdog's clock; the steady clock when empty.
+    std::function<MediaWatchdog::TimePoint()> now;
   };
 
   static std::shared_ptr<PlumoReceiver> create(const std::vector<sdk::IceServer> &ice_servers, Environment environment);
@@ -71,6 +79,9 @@ class PlumoReceiver final : public sdk::PeerConnectionObserver,
 
   void start_stats_logging();
   void log_stats();
+  // One look at the media flow; the watchdog's timer calls it while the
+  // connection is up.
+  void check_media();
 
   // sdk::PeerConnectionObserver, on the stack's threads.
   void on_signaling_change(sdk::SignalingState state) override;
@@ -90,16 +101,26 @@ class PlumoReceiver final : public sdk::PeerConnectionObserver,
   explicit PlumoReceiver(Environment environment);
   void start(const std::vector<sdk::IceServer> &ice_servers);
   std::shared_ptr<sdk::PeerConnection> peer_connection() const;
+  void start_media_watch();
+  // Starts the repeating `timer` on the main queue unless it runs already;
+  // `tick` runs on the main thread. Logs `started_line` (if any) once.
+  void start_timer_once(std::unique_ptr<RepeatingTimer> PlumoReceiver::*timer, std::chrono::milliseconds interval,
+                        void (PlumoReceiver::*tick)(), const char *started_line);
+  void report_state(const std::string &state);
+  void end_session();
 
   const std::shared_ptr<MainQueue> main_queue_;
   const std::function<std::shared_ptr<VideoLayer>()> make_video_layer_;
+  const std::function<MediaWatchdog::TimePoint()> now_;
   std::atomic<bool> destroyed_ = false;
+  MediaWatchdog watchdog_;
 
   mutable std::mutex mutex_;
   std::unique_ptr<sdk::PeerConnectionFactory> factory_;
   std::shared_ptr<sdk::PeerConnection> peer_connection_;
   std::shared_ptr<sdk::VideoTrack> video_track_;
   std::unique_ptr<RepeatingTimer> stats_timer_;
+  std::unique_ptr<RepeatingTimer> watchdog_timer_;
   LocalDescriptionHandler on_local_description_;
   IceCandidateHandler on_ice_candidate_;
   ConnectionStateHandler on_connection_state_change_;

@@ -97,8 +97,8 @@ describe("page in Chromium", () => {
       .getByRole("link")
       .evaluateAll((elements) => elements.map((e) => [e.textContent, e.getAttribute("href")]));
     expect(links).toEqual([
-      ["Download for iOS", "https://apps.apple.com/app/plumo/id0000000000"],
-      ["Download for Android", "https://play.google.com/store/apps/details?id=app.plumo.placeholder"],
+      ["Download for iOS", "https://127.0.0.1:47443/store/ios"],
+      ["Download for Android", "https://127.0.0.1:47443/store/android"],
     ]);
     expect(await page.getByText("Plumo is undergoing maintenance").count()).toBe(0);
     expect(await page.getByRole("status").count()).toBe(0);

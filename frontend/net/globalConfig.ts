@@ -31,6 +31,11 @@ export async function fetchGlobalConfig(force = false): Promise<GlobalConfig> {
   return fresh;
 }
 
+/** Whether a read of the table has succeeded yet in this page's life. */
+export function hasGlobalConfig(): boolean {
+  return cache !== undefined;
+}
+
 export function getGlobalConfigValue(key: string): string | undefined {
   return cache?.get(key);
 }

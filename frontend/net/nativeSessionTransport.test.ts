@@ -354,7 +354,8 @@ describe("connected check", () => {
     expect(events).toEqual(["connected", "connected"]);
   });
 
-  it.each(["failed", "disconnected"])("a native %s state disconnects without closing the socket", async (state) => {
+  it("a native disconnected state disconnects without closing the socket, and may connect again", async () => {
+    const state = "disconnected";
     const { socket, events } = await openTransport();
     socket.serverOpen();
     fakeHost.deliver(event("connection-state"), { state: "connected" });
@@ -366,6 +367,17 @@ describe("connected check", () => {
     expect(socket.packets().map((p) => p.id)).toEqual(["connection_state"]);
     fakeHost.deliver(event("connection-state"), { state: "connected" });
     expect(events).toEqual(["connected", "disconnected", "connected"]);
+    expect(navigateHome).not.toHaveBeenCalled();
+  });
+
+  it("a native failed state disconnects and ends the session by the return-to-home rule", async () => {
+    const { socket, events } = await openTransport();
+    socket.serverOpen();
+    fakeHost.deliver(event("connection-state"), { state: "connected" });
+    fakeHost.deliver(event("connection-state"), { state: "failed" });
+    expect(events).toEqual(["connected", "disconnected"]);
+    expect(navigateHome).toHaveBeenCalledTimes(1);
+    expect(navigateHome).toHaveBeenLastCalledWith("primary");
   });
 });
 

@@ -134,6 +134,10 @@ export class NativeSessionTransport extends EventEmitterBase<TransportEvents> {
     } else if (state === "disconnected" || state === "failed") {
       this.nativeConnected = false;
       this.emit("disconnected");
+      // A failed connection never comes back (the receiver also reports it
+      // when it refuses the phone's answer): the session is over, and the
+      // screen goes where a new cast can reach it.
+      if (state === "failed") navigateHome(this.role);
     }
   }
 

@@ -1,5 +1,5 @@
 import { act, renderHook } from "@testing-library/react";
-import { beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ConfigTableAnswer } from "./configTable";
 
 const readConfigTable = vi.fn<() => Promise<ConfigTableAnswer>>();
@@ -87,6 +87,50 @@ describe("public address discovery", () => {
     fetchMock.mockResolvedValue(json({ ip: "203.0.113.7" }));
     await mountWatcher();
     expect(fetchMock.mock.calls.map((call) => call[0])).toEqual(["https://cast.other.example/v2/myip"]);
+  });
+});
+
+describe("retries after a failed discovery", () => {
+  afterEach(() => vi.useRealTimers());
+
+  it("asks again on the retry schedule until the backend answers, then stops", async () => {
+    vi.useFakeTimers();
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    vi.spyOn(console, "log").mockImplementation(() => {});
+    let backendUp = false;
+    fetchMock.mockImplementation(async (url) => {
+      if (!backendUp) throw new TypeError("Failed to fetch");
+      return String(url) === V4_URL ? json({ ip: "203.0.113.7" }) : json({});
+    });
+    const v4Requests = () => fetchMock.mock.calls.filter((call) => String(call[0]) === V4_URL).length;
+    const view = renderHook(() => m.usePublicIP());
+    await act(async () => {});
+    expect(view.result.current.error).toBe("Failed to fetch IP address");
+    for (let attempt = 2; attempt <= 5; attempt++) {
+      await act(async () => void (await vi.advanceTimersByTimeAsync(2999)));
+      expect(v4Requests()).toBe(attempt - 1);
+      await act(async () => void (await vi.advanceTimersByTimeAsync(1)));
+      expect(v4Requests()).toBe(attempt);
+    }
+    backendUp = true;
+    await act(async () => void (await vi.advanceTimersByTimeAsync(3000)));
+    expect(view.result.current).toEqual({ ip: "203.0.113.7", loading: false, error: null });
+    await act(async () => void (await vi.advanceTimersByTimeAsync(60000)));
+    expect(v4Requests()).toBe(6);
+    expect(console.log).toHaveBeenCalledWith("Retrying the IP fetch in 3000 ms");
+  });
+
+  it("schedules nothing more once unmounted", async () => {
+    vi.useFakeTimers();
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    vi.spyOn(console, "log").mockImplementation(() => {});
+    fetchMock.mockRejectedValue(new TypeError("Failed to fetch"));
+    const view = renderHook(() => m.usePublicIP());
+    await act(async () => {});
+    const requests = fetchMock.mock.calls.length;
+    view.unmount();
+    await vi.advanceTimersByTimeAsync(60000);
+    expect(fetchMock.mock.calls.length).toBe(requests);
   });
 });
 

@@ -1,9 +1,12 @@
-// Watches the screen's public address: discovers it on mount and again on
-// each "online" event of the window, and reports "Network offline" while the
-// window is offline. A discovery in flight at unmount still completes and
-// still writes NetworkIdentity; only this watcher's state is left alone.
+// Watches the screen's public address: discovers it on mount, again on each
+// "online" event of the window, and after a failure on the retry schedule
+// (a box may start before the backend answers, and no "online" event comes
+// then); reports "Network offline" while the window is offline. A discovery
+// in flight at unmount still completes and still writes NetworkIdentity;
+// only this watcher's state is left alone, and no retry follows.
 import { useEffect, useState } from "react";
 import { discoverPublicIP } from "./publicIPDiscovery";
+import { retryDelayMs } from "./retrySchedule";
 
 export interface PublicIPState {
   ip: string | null;
@@ -16,24 +19,37 @@ export function usePublicIP(): PublicIPState {
 
   useEffect(() => {
     let mounted = true;
+    let failures = 0;
+    let retry: ReturnType<typeof setTimeout> | undefined;
     const update = (change: Partial<PublicIPState>) => {
       if (mounted) setState((previous) => ({ ...previous, ...change }));
     };
 
     const discover = async () => {
+      clearTimeout(retry);
+      retry = undefined;
       update({ loading: true, error: null });
       try {
         const ip = await discoverPublicIP();
+        failures = 0;
         update({ ip });
       } catch (error) {
         console.error("IP fetch error:", error);
         update({ error: "Failed to fetch IP address" });
+        if (mounted) {
+          failures += 1;
+          const delay = retryDelayMs(failures);
+          console.log(`Retrying the IP fetch in ${delay} ms`);
+          clearTimeout(retry);
+          retry = setTimeout(() => void discover(), delay);
+        }
       } finally {
         update({ loading: false });
       }
     };
     const onOnline = () => {
       console.log("Network came online, re-fetching IP");
+      failures = 0;
       void discover();
     };
     const onOffline = () => {
@@ -46,6 +62,7 @@ export function usePublicIP(): PublicIPState {
     window.addEventListener("offline", onOffline);
     return () => {
       mounted = false;
+      clearTimeout(retry);
       window.removeEventListener("online", onOnline);
       window.removeEventListener("offline", onOffline);
     };

@@ -84,4 +84,27 @@ describe("configuration provider", () => {
     await advance(3_000_000);
     expect(readConfigTable).toHaveBeenCalledTimes(1);
   });
+
+  it.each([
+    ["refused", () => readConfigTable.mockResolvedValueOnce(refused)],
+    ["failing outright", () => readConfigTable.mockRejectedValueOnce(new TypeError("Failed to fetch"))],
+  ])("reads again every 3 s while the first reads are %s, until one succeeds", async (_label, fail) => {
+    vi.spyOn(console, "log").mockImplementation(() => {});
+    fail();
+    fail();
+    fail();
+    readConfigTable.mockResolvedValue(ok);
+    mount();
+    await advance(0);
+    expect(shown()).toMatch(/^true /);
+    for (let reads = 2; reads <= 4; reads++) {
+      await advance(2999);
+      expect(readConfigTable).toHaveBeenCalledTimes(reads - 1);
+      await advance(1);
+      expect(readConfigTable).toHaveBeenCalledTimes(reads);
+    }
+    await advance(200_000);
+    expect(readConfigTable).toHaveBeenCalledTimes(4); // no retry after the success; the refresh is at 300 s
+    expect(console.log).toHaveBeenCalledWith("[GlobalConfigProvider] Retrying the configuration read in 3000 ms");
+  });
 });

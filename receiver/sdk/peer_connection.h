@@ -8,6 +8,7 @@
 #ifndef PLUMO_RECEIVER_SDK_PEER_CONNECTION_H
 #define PLUMO_RECEIVER_SDK_PEER_CONNECTION_H
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -53,6 +54,13 @@ class PeerConnectionObserver {
   virtual void on_negotiation_needed() = 0;
 };
 
+// RTP packets received so far, counted where they leave the stack towards
+// the decoders; the receiver watches them to notice a sender gone silent.
+struct MediaCounters {
+  uint64_t packets = 0;  // audio and video
+  uint64_t video_packets = 0;
+};
+
 using SessionDescriptionCompletion =
     std::function<void(std::optional<SessionDescription> description, MaybeError error)>;
 using Completion = std::function<void(MaybeError error)>;
@@ -68,6 +76,10 @@ class PeerConnection {
   virtual void add_ice_candidate(const IceCandidate &candidate, Completion completion) = 0;
   virtual IceConnectionState ice_connection_state() const = 0;
   virtual void get_stats(StatsCompletion completion) = 0;
+  virtual MediaCounters media_counters() const = 0;
+  // Asks the sender of the video stream for a key frame (a picture loss
+  // indication); nothing happens before video arrives.
+  virtual void request_key_frame() = 0;
   // Ends media and ICE. When it returns, no completion, observer call or
   // renderer call of this connection runs any more.
   virtual void close() = 0;

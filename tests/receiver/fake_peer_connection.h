@@ -89,9 +89,13 @@ class FakePeerConnection final : public sdk::PeerConnection {
   }
   sdk::IceConnectionState ice_connection_state() const override { return ice_state; }
   void get_stats(sdk::StatsCompletion completion) override { stats_completions.push_back(std::move(completion)); }
+  sdk::MediaCounters media_counters() const override { return counters; }
+  void request_key_frame() override { ++key_frame_requests; }
   void close() override { events_->push_back("close"); }
 
   sdk::IceConnectionState ice_state = sdk::IceConnectionState::kNew;
+  sdk::MediaCounters counters;
+  int key_frame_requests = 0;
   std::vector<Transceiver> transceivers;
   std::vector<sdk::OfferOptions> offer_options;
   std::vector<sdk::SessionDescriptionCompletion> offer_completions;

@@ -11,40 +11,12 @@
 #include <thread>
 
 #include "log_capture.h"
-#include "loopback_sender.h"
-#include "manual_main_queue.h"
-#include "receiver/plumo_receiver.h"
-#include "receiver/sdk/gst/gst_peer_connection_factory.h"
-#include "recording_video_layer.h"
+#include "loopback_session.h"
 
 namespace plumo::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-template <typename Condition>
-bool wait_until(Condition condition, std::chrono::seconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
-struct Observed {
-  std::mutex mutex;
-  std::vector<std::string> states;
-  std::set<std::string> track_kinds;
-  bool has_state(const std::string &state) {
-    std::lock_guard lock(mutex);
-    return std::find(states.begin(), states.end(), state) != states.end();
-  }
-  size_t kind_count() {
-    std::lock_guard lock(mutex);
-    return track_kinds.size();
-  }
-};
 
 // audioJB and videoJB of a latency line; nullopt for other lines.
 std::optional<std::pair<double, double>> jitter_buffer_delays(const std::string &line) {
@@ -57,40 +29,15 @@ std::optional<std::pair<double, double>> jitter_buffer_delays(const std::string 
 class LoopbackIntegration : public ::testing::TestWithParam<SentVideoCodec> {};
 
 TEST_P(LoopbackIntegration, ConnectsReportsTracksDecodesAndMeasuresTheJitterBuffers) {
-  setenv("PLUMO_DEV_ICE_LOOPBACK", "1", 1);
   LogCapture log;
-  Observed observed;
-  auto layer = std::make_shared<RecordingVideoLayer>();
-  auto receiver = PlumoReceiver::create(
-      {}, PlumoReceiver::Environment{[] { return std::make_unique<gst::GstPeerConnectionFactory>(); },
-                                     std::make_shared<ManualMainQueue>(), [layer] { return layer; }});
-  LoopbackSender sender(
-      GetParam(), [&](const std::string &answer) { receiver->set_remote_description(answer, "answer", nullptr); },
-      [&](int mline, const std::string &candidate) {
-        receiver->add_ice_candidate(candidate, std::nullopt, mline, nullptr);
-      });
-  receiver->set_on_local_description([&](const std::string &sdp, const std::string &type) {
-    EXPECT_EQ(type, "offer");
-    sender.answer_offer(sdp);
-  });
-  receiver->set_on_ice_candidate([&](const std::string &candidate, const std::optional<std::string> &, int32_t mline) {
-    sender.add_candidate(mline, candidate);
-  });
-  receiver->set_on_connection_state_change([&](const std::string &state) {
-    std::lock_guard lock(observed.mutex);
-    observed.states.push_back(state);
-  });
-  receiver->set_on_track([&](const std::string &kind) {
-    std::lock_guard lock(observed.mutex);
-    observed.track_kinds.insert(kind);
-  });
-  receiver->attach_to_view(nullptr);
-  receiver->create_offer();
+  LoopbackSession session(GetParam());
+  auto &layer = session.layer;
+  auto &receiver = session.receiver;
 
   // webrtcbin may go from checking straight to completed; both mean the
   // media path is up.
-  EXPECT_TRUE(wait_until([&] { return observed.has_state("connected") || observed.has_state("completed"); }, 20s));
-  EXPECT_TRUE(wait_until([&] { return observed.kind_count() == 2; }, 20s));
+  EXPECT_TRUE(wait_until([&] { return session.has_state("connected") || session.has_state("completed"); }, 20s));
+  EXPECT_TRUE(wait_until([&] { return session.track_kinds().size() == 2; }, 20s));
   EXPECT_TRUE(wait_until([&] { return layer->decoded_frames() >= 30; }, 20s));
   EXPECT_EQ(layer->last_size(), std::make_pair(320, 240));
 
@@ -114,17 +61,15 @@ TEST_P(LoopbackIntegration, ConnectsReportsTracksDecodesAndMeasuresTheJitterBuff
   EXPECT_LT(delays->first, 3000);
   EXPECT_LT(delays->second, 3000);
 
-  receiver->destroy();
+  EXPECT_EQ(session.track_kinds(), (std::set<std::string>{"audio", "video"}));
   if (HasFailure()) {
     for (const auto &line : log.lines()) std::cerr << line << "\n";
   }
-  std::lock_guard lock(observed.mutex);
-  EXPECT_EQ(observed.track_kinds, (std::set<std::string>{"audio", "video"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(VideoCodecs, LoopbackIntegration,
                          ::testing::Values(SentVideoCodec::kH264, SentVideoCodec::kVp8),
-                         [](const auto &info) { return info.param == SentVideoCodec::kH264 ? "H264" : "VP8"; });
+                         [](const auto &info) { return codec_name(info.param); });
 
 }  // namespace
 }  // namespace plumo::testing

@@ -1,8 +1,10 @@
 #include "loopback_sender.h"
 
 #include <gst/sdp/sdp.h>
+#include <gst/video/video.h>
 #include <gst/webrtc/webrtc.h>
 
+#include <cstring>
 #include <stdexcept>
 
 #include "receiver/sdk/gst/ice_loopback.h"
@@ -11,35 +13,79 @@
 namespace plumo::testing {
 namespace {
 
+std::string video_description(SentVideoCodec codec) {
+  switch (codec) {
+    case SentVideoCodec::kH264:
+      return "openh264enc name=videoenc complexity=low rate-control=bitrate bitrate=800000 gop-size=30 ! "
+             "rtph264pay name=videopay config-interval=-1 aggregate-mode=zero-latency pt=102 ! "
+             "application/x-rtp,media=video,encoding-name=H264,payload=102,clock-rate=90000";
+    case SentVideoCodec::kVp8:
+      return "vp8enc name=videoenc deadline=1 cpu-used=8 keyframe-max-dist=30 target-bitrate=800000 ! "
+             "rtpvp8pay name=videopay pt=96 ! "
+             "application/x-rtp,media=video,encoding-name=VP8,payload=96,clock-rate=90000";
+    case SentVideoCodec::kVp9:
+      return "vp9enc name=videoenc deadline=1 cpu-used=8 keyframe-max-dist=30 target-bitrate=800000 ! "
+             "rtpvp9pay name=videopay pt=98 ! "
+             "application/x-rtp,media=video,encoding-name=VP9,payload=98,clock-rate=90000";
+  }
+  return "";
+}
+
 std::string pipeline_description(SentVideoCodec codec) {
-  const std::string video = codec == SentVideoCodec::kH264
-                                ? "openh264enc complexity=low rate-control=bitrate bitrate=800000 "
-                                  "gop-size=30 ! "
-                                  "rtph264pay config-interval=-1 aggregate-mode=zero-latency pt=102 "
-                                  "! "
-                                  "application/"
-                                  "x-rtp,media=video,encoding-name=H264,payload=102,clock-rate=90000"
-                                : "vp8enc deadline=1 cpu-used=8 keyframe-max-dist=30 "
-                                  "target-bitrate=800000 ! rtpvp8pay pt=96 ! "
-                                  "application/"
-                                  "x-rtp,media=video,encoding-name=VP8,payload=96,clock-rate=90000";
   return "webrtcbin name=send bundle-policy=max-bundle "
          "videotestsrc is-live=true pattern=smpte ! "
          "video/x-raw,width=320,height=240,framerate=30/1 ! "
          "videoconvert ! " +
-         video +
+         video_description(codec) +
          " ! send. "
          "audiotestsrc is-live=true wave=sine ! audioconvert ! audioresample ! "
-         "opusenc ! rtpopuspay pt=111 ! "
+         "opusenc ! rtpopuspay name=audiopay pt=111 ! "
          "application/"
          "x-rtp,media=audio,encoding-name=OPUS,payload=111,clock-rate=48000 ! "
          "send.";
 }
 
+GstPad *static_pad(GstElement *pipeline, const char *element_name, const char *pad_name) {
+  GstElement *element = gst_bin_get_by_name(GST_BIN(pipeline), element_name);
+  GstPad *pad = gst_element_get_static_pad(element, pad_name);
+  gst_object_unref(element);
+  return pad;
+}
+
+// The first element made by `factory` inside `bin`, with a reference; null if none.
+GstElement *find_by_factory(GstBin *bin, const char *factory) {
+  GstIterator *children = gst_bin_iterate_recurse(bin);
+  GValue item = G_VALUE_INIT;
+  GstElement *found = nullptr;
+  while (found == nullptr && gst_iterator_next(children, &item) == GST_ITERATOR_OK) {
+    auto *element = GST_ELEMENT(g_value_get_object(&item));
+    GstElementFactory *element_factory = gst_element_get_factory(element);
+    if (element_factory != nullptr && std::strcmp(GST_OBJECT_NAME(element_factory), factory) == 0) {
+      found = GST_ELEMENT(gst_object_ref(element));
+    }
+    g_value_reset(&item);
+  }
+  g_value_unset(&item);
+  gst_iterator_free(children);
+  return found;
+}
+
 }  // namespace
 
+const char *codec_name(SentVideoCodec codec) {
+  switch (codec) {
+    case SentVideoCodec::kH264:
+      return "H264";
+    case SentVideoCodec::kVp8:
+      return "VP8";
+    case SentVideoCodec::kVp9:
+      return "VP9";
+  }
+  return "";
+}
+
 LoopbackSender::LoopbackSender(SentVideoCodec codec, AnswerHandler on_answer, CandidateHandler on_candidate)
-    : handlers_(std::make_shared<Handlers>()) {
+    : handlers_(std::make_shared<Handlers>()), losses_(std::make_shared<Losses>()) {
   handlers_->on_answer = std::move(on_answer);
   handlers_->on_candidate = std::move(on_candidate);
   gst_init(nullptr, nullptr);
@@ -61,7 +107,67 @@ LoopbackSender::LoopbackSender(SentVideoCodec codec, AnswerHandler on_answer, Ca
       new std::shared_ptr<Handlers>(handlers_),
       [](gpointer data, GClosure *) { delete static_cast<std::shared_ptr<Handlers> *>(data); },
       static_cast<GConnectFlags>(0));
+  // A browser retransmits what the receiver NACKs; so does this sender.
+  GArray *transceivers = nullptr;
+  g_signal_emit_by_name(webrtcbin_, "get-transceivers", &transceivers);
+  for (guint i = 0; transceivers != nullptr && i < transceivers->len; ++i) {
+    g_object_set(g_array_index(transceivers, GstWebRTCRTPTransceiver *, i), "do-nack", TRUE, nullptr);
+  }
+  if (transceivers != nullptr) g_array_unref(transceivers);
+  install_probes();
   gst_element_set_state(pipeline_, GST_STATE_PLAYING);
+}
+
+// The probes hold the losses themselves, so they outlive this object safely.
+void LoopbackSender::install_probes() {
+  const auto add = [this](const char *element, const char *pad_name, GstPadProbeType type,
+                          GstPadProbeCallback callback) {
+    GstPad *pad = static_pad(pipeline_, element, pad_name);
+    gst_pad_add_probe(pad, type, callback, new std::shared_ptr<Losses>(losses_),
+                      [](gpointer data) { delete static_cast<std::shared_ptr<Losses> *>(data); });
+    gst_object_unref(pad);
+  };
+  // Payloaders push single packets and lists of them.
+  const auto packets = static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST);
+  add("audiopay", "src", packets, [](GstPad *, GstPadProbeInfo *, gpointer data) {
+    return (*static_cast<std::shared_ptr<Losses> *>(data))->silent ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
+  });
+  add("videopay", "src", packets, [](GstPad *, GstPadProbeInfo *info, gpointer data) {
+    Losses &losses = **static_cast<std::shared_ptr<Losses> *>(data);
+    if (losses.silent) return GST_PAD_PROBE_DROP;
+    if (!losses.drop_next_video.exchange(false)) return GST_PAD_PROBE_OK;
+    ++losses.dropped_video;
+    if ((GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER_LIST) == 0) return GST_PAD_PROBE_DROP;
+    // One packet out of the middle of a frame's list, so that the gap shows
+    // at once.
+    GstBufferList *list = gst_buffer_list_make_writable(GST_PAD_PROBE_INFO_BUFFER_LIST(info));
+    if (gst_buffer_list_length(list) > 0) gst_buffer_list_remove(list, gst_buffer_list_length(list) / 2, 1);
+    GST_PAD_PROBE_INFO_DATA(info) = list;
+    return GST_PAD_PROBE_OK;
+  });
+  add("videoenc", "src", GST_PAD_PROBE_TYPE_EVENT_UPSTREAM, [](GstPad *, GstPadProbeInfo *info, gpointer data) {
+    if (gst_video_event_is_force_key_unit(GST_PAD_PROBE_INFO_EVENT(info))) {
+      ++(*static_cast<std::shared_ptr<Losses> *>(data))->key_frame_requests;
+    }
+    return GST_PAD_PROBE_OK;
+  });
+}
+
+void LoopbackSender::set_sending(bool sending) { losses_->silent = !sending; }
+
+void LoopbackSender::drop_next_video_packet() { losses_->drop_next_video = true; }
+
+uint64_t LoopbackSender::dropped_video_packets() const { return losses_->dropped_video; }
+
+unsigned LoopbackSender::key_frame_requests() const { return losses_->key_frame_requests; }
+
+unsigned LoopbackSender::retransmitted_packets() const {
+  GstElement *rtx = find_by_factory(GST_BIN(webrtcbin_), "rtprtxsend");
+  if (rtx == nullptr) return 0;
+  guint packets = 0;
+  g_object_get(rtx, "num-rtx-packets", &packets, nullptr);
+  gst_object_unref(rtx);
+  return packets;
 }
 
 LoopbackSender::~LoopbackSender() {

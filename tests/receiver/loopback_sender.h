@@ -1,12 +1,16 @@
 // The phone's side for integration tests: a GStreamer pipeline that sends a
 // live test picture and a tone through its own webrtcbin, answering the
 // receiver's offer on loopback. Its answer and candidates arrive on
-// webrtcbin's thread through the handlers.
+// webrtcbin's thread through the handlers. Like a browser, it retransmits
+// what the receiver NACKs and makes a key frame when asked; a test can make it
+// fall silent, or lose one video packet on the way.
 #ifndef PLUMO_TESTS_RECEIVER_LOOPBACK_SENDER_H
 #define PLUMO_TESTS_RECEIVER_LOOPBACK_SENDER_H
 
 #include <gst/gst.h>
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -14,7 +18,9 @@
 
 namespace plumo::testing {
 
-enum class SentVideoCodec { kH264, kVp8 };
+enum class SentVideoCodec { kH264, kVp8, kVp9 };
+
+const char *codec_name(SentVideoCodec codec);
 
 class LoopbackSender {
  public:
@@ -30,7 +36,19 @@ class LoopbackSender {
   void answer_offer(const std::string &offer_sdp);
   void add_candidate(int mline_index, const std::string &candidate);
 
+  // Stops (or resumes) every RTP packet, audio and video; ICE stays up.
+  void set_sending(bool sending);
+  // Loses the next video packet before it reaches the network.
+  void drop_next_video_packet();
+  uint64_t dropped_video_packets() const;
+  // Video packets sent again on request (RFC 4588 retransmissions).
+  unsigned retransmitted_packets() const;
+  // Key frames the receiver asked the encoder for.
+  unsigned key_frame_requests() const;
+
  private:
+  void install_probes();
+
   GstElement *pipeline_ = nullptr;
   GstElement *webrtcbin_ = nullptr;
   // What webrtcbin's threads call. They hold it themselves (it goes with the
@@ -43,6 +61,14 @@ class LoopbackSender {
     CandidateHandler on_candidate;
   };
   std::shared_ptr<Handlers> handlers_;
+  // Read and written by the probes on streaming threads.
+  struct Losses {
+    std::atomic<bool> silent = false;
+    std::atomic<bool> drop_next_video = false;
+    std::atomic<uint64_t> dropped_video = 0;
+    std::atomic<unsigned> key_frame_requests = 0;
+  };
+  std::shared_ptr<Losses> losses_;
 };
 
 }  // namespace plumo::testing

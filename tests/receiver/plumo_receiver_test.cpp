@@ -39,7 +39,22 @@ class ReceiverTest : public ::testing::Test {
               layer = std::make_shared<RecordingVideoLayer>(
                   [events = events](const std::string &call) { events->push_back("layer " + call); });
               return layer;
-            }});
+            },
+            [this] { return clock; }});
+  }
+
+  // Moves the watchdog's clock and lets its timer look at the counts.
+  void check_media_at(int ms, uint64_t packets, uint64_t video_packets) {
+    clock = MediaWatchdog::TimePoint{} + std::chrono::milliseconds(ms);
+    connection->counters = sdk::MediaCounters{packets, video_packets};
+    timer_every(std::chrono::milliseconds(250))->tick();
+  }
+
+  std::shared_ptr<ManualMainQueue::Timer> timer_every(std::chrono::milliseconds interval) {
+    for (const auto &timer : main_queue->timers()) {
+      if (timer->interval == interval) return timer;
+    }
+    return nullptr;
   }
 
   void complete_offer_and_local_description() {
@@ -60,6 +75,7 @@ class ReceiverTest : public ::testing::Test {
   std::shared_ptr<ManualMainQueue> main_queue = std::make_shared<ManualMainQueue>();
   std::shared_ptr<RecordingVideoLayer> layer;
   int layers_made = 0;
+  MediaWatchdog::TimePoint clock;
   std::shared_ptr<PlumoReceiver> receiver;
 };
 
@@ -153,6 +169,81 @@ TEST_F(ReceiverTest, RemoteDescriptionResultIsLoggedAndPassedOn) {
   EXPECT_EQ(log.count("[PlumoReceiver] setRemoteDescription failed: wrong m-lines"), 1);
 }
 
+TEST_F(ReceiverTest, ARefusedDescriptionOrOfferReportsTheConnectionFailed) {
+  const std::vector<std::pair<std::string, std::function<void()>>> refusals = {
+      {"[PlumoReceiver] setRemoteDescription failed: not SDP",
+       [this] {
+         receiver->set_remote_description("hello", "answer", nullptr);
+         connection->remote_completions.back()(sdk::Error{"sdk", 1, "not SDP"});
+       }},
+      {"[PlumoReceiver] createOffer failed: no codecs",
+       [this] {
+         receiver->create_offer();
+         connection->offer_completions.back()(std::nullopt, sdk::Error{"sdk", 3, "no codecs"});
+       }},
+      {"[PlumoReceiver] setLocalDescription failed: bad state",
+       [this] {
+         receiver->create_offer();
+         connection->offer_completions.back()(sdk::SessionDescription{sdk::SdpType::kOffer, "v=0"}, std::nullopt);
+         connection->local_completions.back()(sdk::Error{"sdk", 4, "bad state"});
+       }},
+  };
+  for (const auto &[failure_line, refuse] : refusals) {
+    std::vector<std::string> reported;
+    receiver->set_on_connection_state_change([&](const std::string &state) { reported.push_back(state); });
+    refuse();
+    EXPECT_THAT(reported, ElementsAre("failed")) << failure_line;
+    EXPECT_EQ(log.count(failure_line), 1);
+  }
+  EXPECT_EQ(log.count("[PlumoReceiver] The session cannot go on; reporting the connection as failed"), 3);
+
+  receiver->set_remote_description("v=0", "answer", nullptr);
+  receiver->destroy();
+  connection->remote_completions.back()(sdk::Error{"sdk", 1, "closed"});
+  EXPECT_EQ(log.count("[PlumoReceiver] The session cannot go on; reporting the connection as failed"), 3)
+      << "a refusal after destroy ends nothing more";
+}
+
+TEST_F(ReceiverTest, MediaWatchdogReportsASilentPhoneAndItsReturn) {
+  std::vector<std::string> reported;
+  receiver->set_on_connection_state_change([&](const std::string &state) { reported.push_back(state); });
+  connection->ice_state = sdk::IceConnectionState::kConnected;
+  receiver->on_ice_connection_change(sdk::IceConnectionState::kConnected);
+  main_queue->run_posted();
+  add_video_track()->renderer()->render_frame(FakeVideoFrame());
+
+  check_media_at(0, 100, 60);
+  check_media_at(750, 100, 60);
+  EXPECT_EQ(connection->key_frame_requests, 0);
+  check_media_at(1000, 100, 60);
+  EXPECT_EQ(connection->key_frame_requests, 1);
+  EXPECT_EQ(log.count("[PlumoReceiver] No media for 1000 ms; requesting a key frame"), 1);
+  check_media_at(3000, 100, 60);
+  EXPECT_THAT(reported, ElementsAre("connected", "disconnected"));
+  EXPECT_EQ(log.count("[PlumoReceiver] No media for 3000 ms; reporting the connection as disconnected"), 1);
+  EXPECT_EQ(receiver->connection_state(), "connected") << "ICE itself still says connected";
+
+  check_media_at(7000, 101, 61);
+  EXPECT_THAT(reported, ElementsAre("connected", "disconnected", "connected"));
+  EXPECT_EQ(log.count("[PlumoReceiver] Media resumed after 7000 ms; reporting the connection as connected"), 1);
+  EXPECT_EQ(connection->key_frame_requests, 1);
+}
+
+TEST_F(ReceiverTest, MediaWatchdogAsksForAKeyFrameWhenThePictureFreezes) {
+  connection->ice_state = sdk::IceConnectionState::kConnected;
+  receiver->on_ice_connection_change(sdk::IceConnectionState::kConnected);
+  main_queue->run_posted();
+  auto renderer = add_video_track()->renderer();
+  renderer->render_frame(FakeVideoFrame());
+  check_media_at(0, 100, 60);
+  for (int ms = 250; ms <= 1000; ms += 250) check_media_at(ms, 100 + ms, 60 + ms);
+  EXPECT_EQ(connection->key_frame_requests, 1);
+  EXPECT_EQ(log.count("[PlumoReceiver] No decoded frame for 1000 ms while video arrives; requesting a key frame"), 1);
+  renderer->render_frame(FakeVideoFrame());
+  for (int ms = 1250; ms <= 1750; ms += 250) check_media_at(ms, 100 + ms, 60 + ms);
+  EXPECT_EQ(connection->key_frame_requests, 1) << "frames flow again";
+}
+
 TEST_F(ReceiverTest, RemoteCandidatesArePassedOnWithMidAndIndex) {
   std::vector<sdk::MaybeError> results;
   receiver->add_ice_candidate("candidate:1 1 udp 1 10.0.0.2 5000 typ host", "0", 0,
@@ -221,8 +312,10 @@ TEST_F(ReceiverTest, StatisticsTimerStartsOnceAcrossReconnects) {
   }
   main_queue->run_posted();
   EXPECT_THAT(reported, ElementsAre("checking", "connected", "disconnected", "connected", "completed"));
-  ASSERT_EQ(main_queue->timers().size(), 1u);
-  EXPECT_EQ(main_queue->timers()[0]->interval, std::chrono::milliseconds(2000));
+  std::vector<std::chrono::milliseconds> intervals;
+  for (const auto &timer : main_queue->timers()) intervals.push_back(timer->interval);
+  EXPECT_THAT(intervals, ElementsAre(std::chrono::milliseconds(2000), std::chrono::milliseconds(250)))
+      << "one statistics timer and one media watchdog";
   EXPECT_EQ(log.count("[PlumoReceiver][latency] stats logging started"), 1);
   EXPECT_EQ(log.count("[PlumoReceiver] ICE connection state: disconnected"), 1);
 }
@@ -231,15 +324,17 @@ TEST_F(ReceiverTest, TimerTickLogsOneLatencyLineFromTheStatistics) {
   connection->ice_state = sdk::IceConnectionState::kConnected;
   receiver->on_ice_connection_change(sdk::IceConnectionState::kConnected);
   main_queue->run_posted();
-  main_queue->timers().at(0)->tick();
+  const auto stats_timer = timer_every(std::chrono::milliseconds(2000));
+  ASSERT_TRUE(stats_timer);
+  stats_timer->tick();
   ASSERT_EQ(connection->stats_completions.size(), 1u);
   connection->stats_completions[0]({});
   EXPECT_EQ(log.count("[PlumoReceiver][latency] audioJB=-1.0ms videoJB=-1.0ms (audio-video=n/ams) "
                       "avSkew(video-audio)=n/ams"),
             1);
   receiver->destroy();
-  EXPECT_TRUE(main_queue->timers()[0]->stopped);
-  main_queue->timers()[0]->tick();
+  EXPECT_TRUE(stats_timer->stopped);
+  stats_timer->tick();
   EXPECT_EQ(connection->stats_completions.size(), 1u) << "a tick after destroy asks for nothing";
 }
 
@@ -328,9 +423,10 @@ TEST_F(ReceiverTest, TeardownRunsInOrderOnce) {
   events->clear();
 
   receiver->destroy();
-  EXPECT_THAT(*events, ElementsAre("timer stopped", "remove renderer", "layer detach", "close", "factory released",
-                                   "local description handler released", "ICE candidate handler released",
-                                   "connection state handler released", "track handler released"));
+  EXPECT_THAT(*events,
+              ElementsAre("timer stopped", "timer stopped", "remove renderer", "layer detach", "close",
+                          "factory released", "local description handler released", "ICE candidate handler released",
+                          "connection state handler released", "track handler released"));
   EXPECT_EQ(log.lines().back(), "[PlumoReceiver] Destroyed");
 
   events->clear();

@@ -1,5 +1,7 @@
 #include "codec_preferences.h"
 
+#include <string>
+
 namespace plumo::gst {
 namespace {
 
@@ -14,8 +16,18 @@ GstStructure *rtp_codec(const char *media, const char *encoding_name, int payloa
                            kTransportWideCcField, G_TYPE_STRING, kTransportWideCcUri, nullptr);
 }
 
+// The retransmission format (RFC 4588) of the codec with payload `apt`.
+GstStructure *rtx_for(int payload, int apt) {
+  return gst_structure_new("application/x-rtp", "media", G_TYPE_STRING, "video", "encoding-name", G_TYPE_STRING, "rtx",
+                           "payload", G_TYPE_INT, payload, "clock-rate", G_TYPE_INT, 90000, "apt", G_TYPE_STRING,
+                           std::to_string(apt).c_str(), nullptr);
+}
+
 }  // namespace
 
+// A lost packet costs a frame whatever the codec, so every one of them is
+// offered with retransmission. webrtcbin adds the retransmission format of a
+// transceiver's first codec by itself; the others get theirs here.
 GstCaps *video_codec_preferences() {
   GstCaps *caps = gst_caps_new_empty();
   GstStructure *h264 = rtp_codec("video", "H264", 102, 90000);
@@ -24,6 +36,8 @@ GstCaps *video_codec_preferences() {
   gst_caps_append_structure(caps, h264);
   gst_caps_append_structure(caps, rtp_codec("video", "VP8", 96, 90000));
   gst_caps_append_structure(caps, rtp_codec("video", "VP9", 98, 90000));
+  gst_caps_append_structure(caps, rtx_for(97, 96));
+  gst_caps_append_structure(caps, rtx_for(99, 98));
   return caps;
 }
 

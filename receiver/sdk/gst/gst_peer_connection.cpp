@@ -1,6 +1,7 @@
 #include "gst_peer_connection.h"
 
 #include <gst/sdp/sdp.h>
+#include <gst/video/video.h>
 #include <gst/webrtc/webrtc.h>
 
 #include <algorithm>
@@ -8,12 +9,14 @@
 
 #include "codec_preferences.h"
 #include "gst_rtp_receiver.h"
+#include "ice_agent.h"
 #include "ice_loopback.h"
 #include "ice_server_uris.h"
 #include "media_branches.h"
 #include "promise_reply.h"
 #include "receiver/log.h"
 #include "session_description_conversion.h"
+#include "video_retransmission.h"
 
 namespace plumo::gst {
 namespace {
@@ -56,6 +59,13 @@ Enum read_enum(GstElement *element, const char *property) {
   int value = 0;
   g_object_get(element, property, &value, nullptr);
   return static_cast<Enum>(value);
+}
+
+uint64_t packet_count(GstPadProbeInfo *info) {
+  if ((GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER_LIST) != 0) {
+    return gst_buffer_list_length(GST_PAD_PROBE_INFO_BUFFER_LIST(info));
+  }
+  return 1;
 }
 
 // "a=candidate:..." and "candidate:..." are both accepted; webrtcbin wants
@@ -105,6 +115,7 @@ bool GstPeerConnection::start(const sdk::Configuration &configuration) {
     gboolean added = FALSE;
     g_signal_emit_by_name(webrtcbin_, "add-turn-server", turn.c_str(), &added);
   }
+  configure_ice_agent(webrtcbin_);
   if (ice_loopback_requested()) gather_on_loopback_too(webrtcbin_);
   keep_rtpbin();
 
@@ -239,6 +250,24 @@ void GstPeerConnection::get_stats(sdk::StatsCompletion completion) {
   gst_promise_unref(promise);
 }
 
+GObjectPtr<NiceAgent> GstPeerConnection::ice_agent() const { return ice_agent_of(webrtcbin_); }
+
+sdk::MediaCounters GstPeerConnection::media_counters() const {
+  return sdk::MediaCounters{packets_.load(), video_packets_.load()};
+}
+
+void GstPeerConnection::request_key_frame() {
+  GObjectPtr<GstPad> pad;
+  {
+    std::lock_guard lock(mutex_);
+    if (closed_ || !video_pad_) return;
+    pad.reset(GST_PAD(gst_object_ref(video_pad_.get())));
+  }
+  // Travels up to the RTP session, which sends the sender a picture loss
+  // indication, as the depayloader's own requests do.
+  gst_pad_send_event(pad.get(), gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
+}
+
 std::vector<SenderReport> GstPeerConnection::sender_reports() const {
   GObjectPtr<GstElement> rtpbin;
   {
@@ -294,6 +323,7 @@ void GstPeerConnection::close() {
   std::lock_guard lock(mutex_);
   receivers_.clear();
   rtpbin_.reset();
+  video_pad_.reset();
 }
 
 std::optional<std::string> GstPeerConnection::mid_of(guint mline_index) const {
@@ -345,8 +375,15 @@ void GstPeerConnection::on_pad_added(GstElement *, GstPad *pad, gpointer self_po
   gst_caps_unref(caps);
 
   GstBin *bin = GST_BIN(self->pipeline_.get());
+  const bool video = kind == sdk::kVideoKind;
+  gst_pad_add_probe(pad, static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+                    video ? on_video_packets : on_packets, self, nullptr);
+  if (video) {
+    std::lock_guard lock(self->mutex_);
+    self->video_pad_.reset(GST_PAD(gst_object_ref(pad)));
+  }
   std::shared_ptr<sdk::MediaStreamTrack> track;
-  if (kind == sdk::kVideoKind) {
+  if (video) {
     track = link_video_branch(bin, pad, encoding_name, self->track_id_of(pad, sdk::kVideoKind));
   } else if (kind == sdk::kAudioKind && link_audio_branch(bin, pad, encoding_name)) {
     track = std::make_shared<RemoteAudioTrack>(self->track_id_of(pad, sdk::kAudioKind));
@@ -409,7 +446,22 @@ void GstPeerConnection::on_element_added(GstBin *, GstBin *, GstElement *element
   auto *self = static_cast<GstPeerConnection *>(self_pointer);
   GstElementFactory *factory = gst_element_get_factory(element);
   const char *factory_name = factory ? GST_OBJECT_NAME(factory) : "";
-  if (std::strcmp(factory_name, "rtpjitterbuffer") == 0) self->probes_.instrument(element);
+  if (std::strcmp(factory_name, "rtpjitterbuffer") != 0) return;
+  self->probes_.instrument(element);
+  retransmit_lost_video(element);
+}
+
+GstPadProbeReturn GstPeerConnection::on_packets(GstPad *, GstPadProbeInfo *info, gpointer self) {
+  static_cast<GstPeerConnection *>(self)->packets_ += packet_count(info);
+  return GST_PAD_PROBE_OK;
+}
+
+GstPadProbeReturn GstPeerConnection::on_video_packets(GstPad *, GstPadProbeInfo *info, gpointer self_pointer) {
+  auto *self = static_cast<GstPeerConnection *>(self_pointer);
+  const uint64_t count = packet_count(info);
+  self->packets_ += count;
+  self->video_packets_ += count;
+  return GST_PAD_PROBE_OK;
 }
 
 GstBusSyncReply GstPeerConnection::on_bus_message(GstBus *, GstMessage *message, gpointer self_pointer) {

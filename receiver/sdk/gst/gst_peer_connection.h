@@ -12,6 +12,7 @@
 
 #include <gst/gst.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,7 @@
 
 #include "../peer_connection.h"
 #include "gobject_ptr.h"
+#include "ice_agent.h"
 #include "jitter_buffer_probes.h"
 #include "stats_conversion.h"
 
@@ -38,7 +40,12 @@ class GstPeerConnection final : public sdk::PeerConnection {
   void add_ice_candidate(const sdk::IceCandidate &candidate, sdk::Completion completion) override;
   sdk::IceConnectionState ice_connection_state() const override;
   void get_stats(sdk::StatsCompletion completion) override;
+  sdk::MediaCounters media_counters() const override;
+  void request_key_frame() override;
   void close() override;
+
+  // The ICE agent webrtcbin made, for checks of its settings.
+  GObjectPtr<NiceAgent> ice_agent() const;
 
  private:
   GstPeerConnection(std::weak_ptr<sdk::PeerConnectionObserver> observer, JitterBufferLatency latency);
@@ -58,15 +65,22 @@ class GstPeerConnection final : public sdk::PeerConnection {
   static void on_state_notify(GObject *webrtcbin, GParamSpec *property, gpointer self);
   static void on_element_added(GstBin *pipeline, GstBin *bin, GstElement *element, gpointer self);
   static GstBusSyncReply on_bus_message(GstBus *bus, GstMessage *message, gpointer self);
+  static GstPadProbeReturn on_packets(GstPad *pad, GstPadProbeInfo *info, gpointer self);
+  static GstPadProbeReturn on_video_packets(GstPad *pad, GstPadProbeInfo *info, gpointer self);
 
   const std::weak_ptr<sdk::PeerConnectionObserver> observer_;
   JitterBufferProbes probes_;
   GObjectPtr<GstElement> pipeline_;
   GstElement *webrtcbin_ = nullptr;  // owned by the pipeline
+  // RTP packets leaving webrtcbin for the decoders, counted on streaming
+  // threads.
+  std::atomic<uint64_t> packets_ = 0;
+  std::atomic<uint64_t> video_packets_ = 0;
 
   mutable std::mutex mutex_;
   bool closed_ = false;                                              // guarded by mutex_
   GObjectPtr<GstElement> rtpbin_;                                    // guarded by mutex_
+  GObjectPtr<GstPad> video_pad_;                                     // guarded by mutex_
   std::map<GstPad *, std::shared_ptr<sdk::RtpReceiver>> receivers_;  // guarded by mutex_
   std::vector<sdk::MediaType> transceiver_types_;                    // guarded by mutex_
 };

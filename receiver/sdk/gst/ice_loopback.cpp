@@ -1,9 +1,9 @@
 #include "ice_loopback.h"
 
-#include <nice/nice.h>
-
 #include <cstdlib>
 #include <cstring>
+
+#include "ice_agent.h"
 
 namespace plumo::gst {
 
@@ -13,24 +13,18 @@ bool ice_loopback_requested() {
 }
 
 void gather_on_loopback_too(GstElement *webrtcbin) {
-  GObject *ice = nullptr;
-  g_object_get(webrtcbin, "ice-agent", &ice, nullptr);
-  if (ice == nullptr) return;
-  NiceAgent *agent = nullptr;
-  g_object_get(ice, "agent", &agent, nullptr);
-  g_object_unref(ice);
-  if (agent == nullptr) return;
+  auto agent = ice_agent_of(webrtcbin);
+  if (!agent) return;
   // Naming one local address makes libnice use only the named ones, so name
   // them all.
   GList *addresses = nice_interfaces_get_local_ips(TRUE);
   for (GList *item = addresses; item != nullptr; item = item->next) {
     NiceAddress address;
     if (nice_address_set_from_string(&address, static_cast<const char *>(item->data))) {
-      nice_agent_add_local_address(agent, &address);
+      nice_agent_add_local_address(agent.get(), &address);
     }
   }
   g_list_free_full(addresses, g_free);
-  g_object_unref(agent);
 }
 
 }  // namespace plumo::gst
