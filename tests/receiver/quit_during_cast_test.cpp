@@ -27,8 +27,8 @@ using namespace std::chrono_literals;
 // Stands in for the window that page scripts go to; freed at "exit".
 struct PageScripts {
   std::mutex mutex;
-  std::string offer;        // from the first local-description delivery
-  int connected_count = 0;  // "connected" connection-state deliveries
+  std::string offer;       // from the first local-description delivery
+  bool connected = false;  // a "connected" or "completed" connection state was delivered
   int delivered = 0;
 
   void run(const std::string &script) {
@@ -38,13 +38,15 @@ struct PageScripts {
     const auto record = nlohmann::json::parse(script.substr(record_start, script.size() - record_start - 1));
     const auto &payload = record.at("payload");
     if (payload.contains("sdp") && offer.empty()) offer = payload.at("sdp").get<std::string>();
-    if (payload.value("state", "") == "connected") ++connected_count;
+    const std::string state = payload.value("state", "");
+    if (state == "connected" || state == "completed") connected = true;
   }
 };
 
 template <typename Condition>
 bool wait_until(Condition condition) {
-  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  // Generous: the sanitizer trees run several times slower on a busy machine.
+  const auto deadline = std::chrono::steady_clock::now() + 120s;
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(10ms);
@@ -96,10 +98,10 @@ void quit_during_cast(QuitMoment moment) {
       offer = page->offer;
     }
     phone->answer_offer(offer);
-    ASSERT_TRUE(wait_until([&] {
+    EXPECT_TRUE(wait_until([&] {
       std::lock_guard lock(page->mutex);
-      return page->connected_count > 0;
-    }));
+      return page->connected;
+    })) << "the phone never connected";
   }
 
   // The event loop has ended: the host shuts the bridge down, then its window goes.

@@ -19,9 +19,11 @@ const char *__lsan_default_suppressions() { return "leak:_dl_init\n"; }
 // ICE agent's loops, GstTask joins) looks unsynchronised to it.
 //
 // called_from_lib: the sanitizer's interceptors (memcpy, free, ...) ignore
-// calls made from inside these libraries and the codec and TLS libraries
-// under them, which allocate, free and copy memory for each other across
-// those invisible hand-overs.
+// calls made from inside these libraries (webrtcbin's plugin among them) and
+// the codec and TLS libraries under them, which allocate, free and copy
+// memory for each other across hand-overs that stay invisible even with
+// tsan_glib_sync.cpp (GLib's own main-context and queue locks, which GLib
+// takes without going through its exported functions).
 //
 // race_top: a race report is dropped only when the racing access itself (the
 // top frame of an access stack) is inside one of these libraries. A plain
@@ -41,6 +43,7 @@ const char *__tsan_default_suppressions() {
          "called_from_lib:libgstwebrtc-1.0.so.0\n"
          "called_from_lib:libgstwebrtcnice-1.0.so.0\n"
          "called_from_lib:libnice.so.10\n"
+         "called_from_lib:libgstwebrtc.so\n"
          "called_from_lib:libgstvideo-1.0.so.0\n"
          "called_from_lib:libvpx.so.7\n"
          "called_from_lib:libopus.so.0\n"
