@@ -1,13 +1,16 @@
-// Routes a page request to the host command of that name. Commands run on the
-// main thread, one at a time, and answer before they return: a JSON result or
-// a plain English error text that the page's call fails with. The dispatcher
-// knows nothing of the web view; the platform layer hands it requests that
-// already passed the bridge-key and origin checks.
+// Routes a page request to the host command of that name. Commands start on
+// the main thread, one at a time, and answer with a JSON result or a plain
+// English error text that the page's call fails with. Most answer before they
+// return; a command that waits for the system (the display-sleep pair) answers
+// later, on the main thread, without holding up the commands after it. The
+// dispatcher knows nothing of the web view; the platform layer hands it
+// requests that already passed the bridge-key and origin checks.
 #pragma once
 
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 namespace plumo {
@@ -32,16 +35,26 @@ struct CommandResult {
   static CommandResult failure(std::string text) { return {false, nullptr, std::move(text)}; }
 };
 
-using CommandHandler = std::function<CommandResult(const CommandRequest&)>;
+// Receives a command's result; called exactly once.
+using CommandAnswer = std::function<void(CommandResult result)>;
+using CommandHandler = std::function<void(const CommandRequest&, CommandAnswer answer)>;
 
 class CommandDispatcher {
  public:
   void add(std::string name, CommandHandler handler) { handlers_[std::move(name)] = std::move(handler); }
 
-  CommandResult dispatch(const CommandRequest& request) const {
+  void dispatch(const CommandRequest& request, CommandAnswer answer) const {
     auto found = handlers_.find(request.name);
-    if (found == handlers_.end()) return CommandResult::failure("Command " + request.name + " not found");
-    return found->second(request);
+    if (found == handlers_.end()) return answer(CommandResult::failure("Command " + request.name + " not found"));
+    found->second(request, std::move(answer));
+  }
+
+  // The result of a command that answers before returning; a command still
+  // waiting for the system fails with a text that says so.
+  CommandResult dispatch(const CommandRequest& request) const {
+    std::optional<CommandResult> result;
+    dispatch(request, [&result](CommandResult answered) { result = std::move(answered); });
+    return result ? std::move(*result) : CommandResult::failure("command " + request.name + " has not answered yet");
   }
 
  private:

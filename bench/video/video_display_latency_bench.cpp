@@ -9,6 +9,8 @@
 #include <webkit/webkit.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -72,14 +74,19 @@ void BM_FrameToScreen_1080p(benchmark::State &state) {
   layer.attach_to_stage(window.stage);
   Window::run_for(std::chrono::milliseconds(500));
   PaintWatch watch;
-  // The layer's own render handler ends the signal, so watch its start.
-  g_signal_add_emission_hook(
-      g_signal_lookup("render", GTK_TYPE_GL_AREA), 0,
+  // The layer's own render handler ends the signal, so watch its start. The
+  // library runs this function several times: each run removes its hook, which
+  // points at this run's watch.
+  const guint render_signal = g_signal_lookup("render", GTK_TYPE_GL_AREA);
+  const gulong render_hook = g_signal_add_emission_hook(
+      render_signal, 0,
       +[](GSignalInvocationHint *, guint, const GValue *, gpointer data) -> gboolean {
         static_cast<PaintWatch *>(data)->rendered = true;
         return TRUE;
       },
       &watch, nullptr);
+  const std::unique_ptr<void, std::function<void(void *)>> remove_hook(
+      &watch, [render_signal, render_hook](void *) { g_signal_remove_emission_hook(render_signal, render_hook); });
   g_signal_connect(gtk_widget_get_frame_clock(window.window), "after-paint",
                    G_CALLBACK(+[](GdkFrameClock *, PaintWatch *w) { w->painted = w->rendered; }), &watch);
   const Picture pictures[] = {Picture(60), Picture(190)};

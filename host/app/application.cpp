@@ -11,9 +11,13 @@
 #include "app/host_commands.h"
 #include "assets/asset_server.h"
 #include "bridge/bridge_commands.h"
+#include "bridge/log_line.h"
 #include "command_dispatcher.h"
 #include "platform/page_origin.h"
 #include "platform/web_view_host.h"
+#include "power/fallback_power_assertions.h"
+#include "power/screensaver_inhibitor.h"
+#include "power/x11_screen_saver_suspension.h"
 
 namespace plumo {
 
@@ -46,8 +50,20 @@ WebViewHostConfig web_view_config(const ApplicationContext& context, const Comma
     if (!answer.asset) return SchemeResponse{false, {}, {}, answer.error};
     return SchemeResponse{true, std::move(answer.asset->content_type), std::move(answer.asset->bytes), {}};
   };
-  config.handle_command = [&dispatcher](const CommandRequest& request) { return dispatcher.dispatch(request); };
+  config.handle_command = [&dispatcher](const CommandRequest& request, CommandAnswer answer) {
+    dispatcher.dispatch(request, std::move(answer));
+  };
   return config;
+}
+
+// The display-sleep guard's mechanisms, best first: the desktop's screen saver
+// service, the toolkit's own inhibit, and on a bare X server the X screen saver.
+std::unique_ptr<PowerAssertions> display_power_assertions() {
+  std::vector<FallbackPowerAssertions::Mechanism> mechanisms;
+  mechanisms.push_back({ScreenSaverInhibitor::kMechanism, std::make_unique<ScreenSaverInhibitor>()});
+  mechanisms.push_back({kToolkitIdleInhibitMechanism, create_toolkit_idle_inhibitor()});
+  mechanisms.push_back({X11ScreenSaverSuspension::kMechanism, std::make_unique<X11ScreenSaverSuspension>()});
+  return std::make_unique<FallbackPowerAssertions>(std::move(mechanisms), write_stdout_line);
 }
 
 }  // namespace
@@ -83,12 +99,21 @@ int run_application(int argc, char** argv) {
   const ApplicationContext& context = *built.context;
 
   CommandDispatcher dispatcher;
-  std::unique_ptr<WebViewHost> host = create_web_view_host(web_view_config(context, options, dispatcher));
-  register_host_commands(dispatcher, std::cout,
+  std::unique_ptr<WebViewHost> host;
+  const BridgeServices bridge = register_bridge_commands(
+      dispatcher, [&host](std::string script) { host->evaluate_script(std::move(script)); },
+      display_power_assertions());
+  WebViewHostConfig config = web_view_config(context, options, dispatcher);
+  config.on_new_document = [events = bridge.events] { events->forget_subscriptions(); };
+  host = create_web_view_host(std::move(config));
+  register_host_commands(dispatcher, write_stdout_line,
                          [&host](const std::string& address) { return host->open_externally(address); });
-  register_bridge_commands(dispatcher, [&host](std::string script) { host->evaluate_script(std::move(script)); });
 
-  if (const std::string error = host->run(); !error.empty()) {
+  const std::string error = host->run();
+  // Receivers still call back on their own threads: stop them reaching the
+  // window before it goes.
+  bridge.shut_down();
+  if (!error.empty()) {
     std::cerr << "running the application failed: " << error << "\n";
     return kFatalStatus;
   }

@@ -6,11 +6,11 @@
 
 namespace plumo {
 
-void register_host_commands(CommandDispatcher& dispatcher, std::ostream& log, ExternalOpener open_externally) {
-  add_command(dispatcher, "log_to_stdout", [&log](const ArgumentReader& args, const CommandRequest&) {
+void register_host_commands(CommandDispatcher& dispatcher, LineSink log, ExternalOpener open_externally) {
+  add_command(dispatcher, "log_to_stdout", [log = std::move(log)](const ArgumentReader& args, const CommandRequest&) {
     const std::string level = args.text("level");
     const std::string text = args.text("args");
-    log << "[webview:" << level << "] " << text << std::endl;
+    log("[webview:" + level + "] " + text);
     return nullptr;
   });
 

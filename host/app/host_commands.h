@@ -5,10 +5,10 @@
 #pragma once
 
 #include <functional>
-#include <ostream>
 #include <string>
 
 #include "command_dispatcher.h"
+#include "log_line.h"
 
 namespace plumo {
 
@@ -17,6 +17,8 @@ using ExternalOpener = std::function<std::string(const std::string& address)>;
 
 inline constexpr const char* kOpenUrlCommand = "plugin:opener|open_url";
 
-void register_host_commands(CommandDispatcher& dispatcher, std::ostream& log, ExternalOpener open_externally);
+// Each page log line goes to `log` whole, in one call (standard output in the
+// running host, where receiver threads write lines at the same time).
+void register_host_commands(CommandDispatcher& dispatcher, LineSink log, ExternalOpener open_externally);
 
 }  // namespace plumo

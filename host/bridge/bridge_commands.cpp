@@ -4,16 +4,22 @@
 #include "log_line.h"
 #include "power_commands.h"
 #include "receiver_commands.h"
-#include "screensaver_inhibitor.h"
 
 namespace plumo {
 
-void register_bridge_commands(CommandDispatcher& dispatcher, ScriptRunner run_script) {
-  auto hub = std::make_shared<EventHub>(std::move(run_script));
-  add_event_commands(dispatcher, hub);
-  add_receiver_commands(dispatcher, std::make_shared<ReceiverRegistry>(hub, write_stdout_line), write_stdout_line);
-  add_power_commands(dispatcher,
-                     std::make_shared<DisplaySleepGuard>(std::make_unique<ScreenSaverInhibitor>(), write_stdout_line));
+BridgeServices register_bridge_commands(CommandDispatcher& dispatcher, ScriptRunner run_script,
+                                        std::unique_ptr<PowerAssertions> power_assertions) {
+  BridgeServices services{std::make_shared<EventHub>(std::move(run_script)), nullptr};
+  services.receivers = std::make_shared<ReceiverRegistry>(services.events, write_stdout_line);
+  add_event_commands(dispatcher, services.events);
+  add_receiver_commands(dispatcher, services.receivers, write_stdout_line);
+  add_power_commands(dispatcher, std::make_shared<DisplaySleepGuard>(std::move(power_assertions), write_stdout_line));
+  return services;
+}
+
+void BridgeServices::shut_down() const {
+  events->detach();
+  receivers->destroy_all();
 }
 
 }  // namespace plumo

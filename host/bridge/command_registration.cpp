@@ -4,18 +4,26 @@
 
 namespace plumo {
 
-void add_command(CommandDispatcher& dispatcher, const std::string& name, CommandBody body) {
-  dispatcher.add(name, [name, body = std::move(body)](const CommandRequest& request) {
+void add_deferred_command(CommandDispatcher& dispatcher, const std::string& name, DeferredCommandBody body) {
+  dispatcher.add(name, [name, body = std::move(body)](const CommandRequest& request, CommandAnswer answer) {
     try {
-      return CommandResult::success(body(ArgumentReader(name, request.args), request));
+      body(ArgumentReader(name, request.args), request, answer);
     } catch (const CommandError& refusal) {
-      return CommandResult::failure(refusal.what());
+      answer(CommandResult::failure(refusal.what()));
     } catch (const std::exception& fault) {
-      return CommandResult::failure("command " + name + " failed: " + fault.what());
+      answer(CommandResult::failure("command " + name + " failed: " + fault.what()));
     } catch (...) {
-      return CommandResult::failure("command " + name + " failed");
+      answer(CommandResult::failure("command " + name + " failed"));
     }
   });
+}
+
+void add_command(CommandDispatcher& dispatcher, const std::string& name, CommandBody body) {
+  add_deferred_command(
+      dispatcher, name,
+      [body = std::move(body)](const ArgumentReader& args, const CommandRequest& request, const CommandAnswer& answer) {
+        answer(CommandResult::success(body(args, request)));
+      });
 }
 
 }  // namespace plumo

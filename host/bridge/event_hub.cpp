@@ -1,7 +1,5 @@
 #include "event_hub.h"
 
-#include <vector>
-
 namespace plumo {
 
 namespace {
@@ -32,21 +30,28 @@ void EventHub::unlisten(const std::string& event, uint32_t event_id) {
   if (found != subscriptions_.end() && found->second.event == event) subscriptions_.erase(found);
 }
 
+void EventHub::forget_subscriptions() {
+  std::lock_guard lock(mutex_);
+  subscriptions_.clear();
+}
+
 void EventHub::emit(const std::string& event, const nlohmann::ordered_json& payload) {
-  std::vector<uint32_t> callback_ids;
-  {
-    std::lock_guard lock(mutex_);
-    for (const auto& [event_id, subscription] : subscriptions_) {
-      if (subscription.event == event) callback_ids.push_back(subscription.callback_id);
-    }
-  }
-  for (uint32_t callback_id : callback_ids) {
+  std::lock_guard lock(mutex_);
+  if (!run_script_) return;
+  for (const auto& [event_id, subscription] : subscriptions_) {
+    if (subscription.event != event) continue;
     try {
-      run_script_(delivery_script(callback_id, event, payload));
+      run_script_(delivery_script(subscription.callback_id, event, payload));
     } catch (...) {
       // Delivery is best effort: the receiver thread that emitted must not fail.
     }
   }
+}
+
+void EventHub::detach() {
+  std::lock_guard lock(mutex_);
+  run_script_ = nullptr;
+  subscriptions_.clear();
 }
 
 }  // namespace plumo

@@ -1,5 +1,6 @@
 // "prevent_display_sleep" and "allow_display_sleep": the page's hold on the
-// display-sleep guard while a stream is shown.
+// display-sleep guard while a stream is shown. Each answers when the system
+// has answered the guard, so the main thread never waits for it.
 #pragma once
 
 #include <memory>

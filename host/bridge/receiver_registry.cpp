@@ -1,5 +1,7 @@
 #include "receiver_registry.h"
 
+#include <utility>
+
 #include "c_text.h"
 #include "command_error.h"
 #include "receiver_event_relay.h"
@@ -64,6 +66,14 @@ void ReceiverRegistry::destroy(const std::string& role) {
     ReceiverEntry entry = found->second;
     receivers->erase(found);
     destroy_entry(entry);
+  });
+}
+
+void ReceiverRegistry::destroy_all() {
+  locked([&](std::optional<ReceiverMap>& receivers) {
+    if (!receivers) return;
+    ReceiverMap entries = std::exchange(*receivers, {});
+    for (const auto& [role, entry] : entries) destroy_entry(entry);
   });
 }
 

@@ -42,6 +42,9 @@ class ReceiverRegistry {
   // Destroys the role's receiver; a role without one is left as it is.
   void destroy(const std::string& role);
 
+  // Destroys every receiver; the host's exit.
+  void destroy_all();
+
  private:
   struct ReceiverEntry {
     plumo_receiver* handle;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "command_dispatcher.h"
+#include "power/power_assertions.h"
 
 namespace plumo {
 
@@ -56,8 +57,12 @@ struct WebViewHostConfig {
 
   // Handlers; each runs on the main thread.
   std::function<SchemeResponse(std::string_view path)> serve_scheme_request;
-  // A page request that carried the right key from the trusted origin.
-  std::function<CommandResult(const CommandRequest&)> handle_command;
+  // A page request that carried the right key from the trusted origin; the
+  // answer may come later, on the main thread.
+  std::function<void(const CommandRequest&, CommandAnswer)> handle_command;
+  // Each time the web view commits the load of a new document (not for
+  // in-page navigation): whatever the earlier document set up is gone.
+  std::function<void()> on_new_document;
 };
 
 class WebViewHost {
@@ -71,7 +76,9 @@ class WebViewHost {
 
   // Runs `script` in the page. Safe from any thread: calls from another
   // thread hop to the main thread and run in the order they were made.
-  // Dropped when no page exists (yet or any more).
+  // Dropped when no page exists (yet or any more) and when the page shown is
+  // not of the trusted origin, so that nothing meant for the application's
+  // page reaches another one.
   virtual void evaluate_script(std::string script) = 0;
 
   // Opens `address` with the system's default handler. Main thread. Returns
@@ -80,5 +87,10 @@ class WebViewHost {
 };
 
 std::unique_ptr<WebViewHost> create_web_view_host(WebViewHostConfig config);
+
+// The window toolkit's own idle inhibit, as the display-sleep guard's second
+// choice after the desktop's screen saver service.
+inline constexpr const char* kToolkitIdleInhibitMechanism = "GTK idle inhibit";
+std::unique_ptr<PowerAssertions> create_toolkit_idle_inhibitor();
 
 }  // namespace plumo

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "event_commands.h"
 
@@ -61,6 +64,40 @@ TEST_F(EventHubTest, PayloadTextsBecomeAsciiScriptLiterals) {
   EXPECT_EQ(
       scripts.at(0),
       R"(window.__PLUMO_HOST__.deliver(1, {"event":"a","payload":{"sdp":"</script>\"\\\n\u2028\u00e9","sdp_type":"offer"}}))");
+}
+
+TEST_F(EventHubTest, ANewDocumentEndsEveryEarlierSubscription) {
+  listen("a", 1);
+  listen("b", 2);
+  hub->forget_subscriptions();
+  hub->emit("a", nlohmann::ordered_json{{"n", 1}});
+  hub->emit("b", nlohmann::ordered_json{{"n", 1}});
+  EXPECT_TRUE(scripts.empty());
+  listen("a", 3);
+  hub->emit("a", nlohmann::ordered_json{{"n", 2}});
+  EXPECT_EQ(scripts,
+            (std::vector<std::string>{R"(window.__PLUMO_HOST__.deliver(3, {"event":"a","payload":{"n":2}}))"}));
+}
+
+TEST(EventHub, AfterDetachNoEmissionReachesTheRunnerEvenFromRunningThreads) {
+  // The runner is freed right after detach, as the host's window is at exit;
+  // AddressSanitizer sees any later call.
+  auto delivered = std::make_unique<std::atomic<int>>(0);
+  EventHub hub([counter = delivered.get()](std::string) { ++*counter; });
+  hub.listen("a", 1);
+  std::atomic<bool> stop = false;
+  std::vector<std::thread> emitters;
+  for (int i = 0; i < 4; ++i) {
+    emitters.emplace_back([&] {
+      while (!stop) hub.emit("a", nlohmann::ordered_json{{"n", 1}});
+    });
+  }
+  while (*delivered < 100) std::this_thread::yield();
+  hub.detach();
+  delivered.reset();
+  for (int i = 0; i < 1000; ++i) hub.emit("a", nlohmann::ordered_json{{"n", 1}});
+  stop = true;
+  for (auto& emitter : emitters) emitter.join();
 }
 
 TEST(EventHub, AFailingScriptRunnerIsIgnored) {

@@ -3,6 +3,9 @@
 under xvfb-run): a test page, served from loopback, invokes receiver
 commands with bad arguments and gets the exact error texts, and receives the
 real receiver's offer, emitted on a receiver thread, until it unsubscribes.
+Events go only to the application's own page: after navigating to a page of
+another origin, none reaches it, and the page loaded again receives each
+event once.
 
 Usage: web_view_events_test.py PLUMO_TV_EXECUTABLE
 """
@@ -11,30 +14,76 @@ import http.server
 import json
 import os
 import selectors
+import socket
+import struct
 import subprocess
 import sys
 import tempfile
 import threading
 import time
 import unittest
+import zlib
 
 EXECUTABLE = sys.argv.pop(1)
 PAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pages")
 RESULT_PREFIX = "[webview:result] "
 
 
-def serve_pages():
+class PageHandler(http.server.SimpleHTTPRequestHandler):
+    """Serves pages/; a POST to /{name} calls the server's post_handlers[name]
+    with the request body and answers with what it returns (text, or nothing)."""
+
+    def log_message(self, *args):
+        pass
+
+    def do_POST(self):
+        body = self.rfile.read(int(self.headers.get("Content-Length") or 0))
+        answer = self.server.post_handlers[self.path.lstrip("/")](body)
+        self.send_response(200 if answer else 204)
+        self.end_headers()
+        if answer:
+            self.wfile.write(answer.encode())
+
+
+def serve_pages(post_handlers=None):
     """An HTTP server for pages/ on a free loopback port; returns it and its origin."""
-    handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=PAGES)
-    handler.log_message = lambda *args: None
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(PageHandler, directory=PAGES))
+    server.post_handlers = post_handlers or {}
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server, "http://127.0.0.1:%d" % server.server_address[1]
 
 
-def run_page(url, data_dir, timeout=90):
-    """Runs plumo-tv on the page; returns every output line up to the page's result line."""
-    process = subprocess.Popen([EXECUTABLE, "--dev-windowed", "--dev-data-dir=" + data_dir, "--dev-url=" + url],
+def answer_for(offer):
+    """A phone's answer to the receiver's offer that webrtcbin accepts: each
+    offered media line answered send-only with its first payload type, under
+    fixed ICE credentials and a made-up DTLS fingerprint. No phone stands
+    behind it, so ICE checks it, finds nobody and fails in time."""
+    sections, current = [], None
+    for line in offer.splitlines():
+        if line.startswith("m="):
+            current = {"m": line.split(), "mid": None, "attributes": []}
+            sections.append(current)
+        elif current is not None and line.startswith("a=mid:"):
+            current["mid"] = line[len("a=mid:"):]
+        elif current is not None and line.startswith(("a=rtpmap:", "a=fmtp:")):
+            current["attributes"].append(line)
+    lines = ["v=0", "o=- 1 1 IN IP4 127.0.0.1", "s=-", "t=0 0",
+             "a=group:BUNDLE " + " ".join(section["mid"] for section in sections)]
+    fingerprint = ":".join(["AB"] * 32)
+    for section in sections:
+        kind, _port, proto, payload = section["m"][:4]
+        kind = kind[len("m="):]
+        lines += ["m=%s 9 %s %s" % (kind, proto, payload), "c=IN IP4 0.0.0.0", "a=mid:" + section["mid"],
+                  "a=sendonly", "a=rtcp-mux", "a=ice-ufrag:plmo", "a=ice-pwd:plumotestpasswordplumotest",
+                  "a=fingerprint:sha-256 " + fingerprint, "a=setup:active"]
+        lines += [a for a in section["attributes"] if a.split(":", 1)[1].split(" ", 1)[0] == payload]
+    return "\r\n".join(lines) + "\r\n"
+
+
+def run_page(url, data_dir, timeout=90, on_line=None, extra_arguments=()):
+    """Runs plumo-tv on the page; returns every output line up to the page's
+    result line, passing each to on_line as it comes."""
+    process = subprocess.Popen([EXECUTABLE, "--dev-windowed", *extra_arguments, "--dev-data-dir=" + data_dir, "--dev-url=" + url],
                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     lines = []
     try:
@@ -46,6 +95,8 @@ def run_page(url, data_dir, timeout=90):
             if not line:
                 break
             lines.append(line.rstrip("\n"))
+            if on_line:
+                on_line(lines[-1])
             if line.startswith(RESULT_PREFIX):
                 return lines
         raise AssertionError("the page reported nothing; output was:\n" + "\n".join(lines))
@@ -91,6 +142,43 @@ class WebViewEventsTest(unittest.TestCase):
             "[webrtc:primary] create_offer called",
             "[webrtc:primary] on_local_description, type=offer",
         ])
+
+    def test_events_reach_only_our_page_and_each_reloaded_subscription_once(self):
+        # The page leaves for another origin while the receiver's ICE checks
+        # run against a silent candidate; their failure is reported while the
+        # foreign page is shown.
+        silent_peer = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        silent_peer.bind(("127.0.0.1", 0))
+        self.addCleanup(silent_peer.close)
+        failed_while_away = threading.Event()
+        foreign_reports = []
+
+        def foreign_ready(_body):
+            failed_while_away.wait(timeout=120)
+            time.sleep(1)  # a delivery that should not happen would have arrived by now
+
+        def on_line(line):
+            if line == "[webrtc:primary] on_connection_state: failed":
+                failed_while_away.set()
+
+        server, origin = serve_pages({
+            "answer": lambda offer: answer_for(offer.decode()),
+            "foreign-ready": foreign_ready,
+            "foreign-report": lambda body: foreign_reports.append(json.loads(body)),
+        })
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
+        foreign = origin.replace("127.0.0.1", "localhost") + "/foreign_page.html"
+        url = "%s/navigation_page.html?step=1&peer=%d&foreign=%s" % (origin, silent_peer.getsockname()[1], foreign)
+        with tempfile.TemporaryDirectory() as data_dir:
+            lines = run_page(url, data_dir, timeout=240, on_line=on_line, extra_arguments=["--dev-ice-loopback"])
+        report = json.loads(lines[-1][len(RESULT_PREFIX):])
+
+        self.assertTrue(failed_while_away.is_set(), "ICE did not fail while the foreign page was shown")
+        self.assertEqual(foreign_reports, [[]], "nothing reaches the page of another origin")
+        self.assertEqual(report["offers"], 1, report)
+        self.assertGreater(len(report["candidates"]), 0, report)
+        self.assertEqual(len(report["candidates"]), len(set(report["candidates"])), "each event once")
 
 
 if __name__ == "__main__":

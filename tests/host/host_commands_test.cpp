@@ -1,10 +1,16 @@
 // The host's own commands: log lines, the native-receiver flag, argument
-// errors and unknown commands.
+// errors and unknown commands; page log lines stay whole on standard output
+// while other threads write lines there too.
 #include "app/host_commands.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
-#include <sstream>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <thread>
+#include <vector>
 
 namespace plumo {
 namespace {
@@ -12,20 +18,22 @@ namespace {
 class HostCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    register_host_commands(dispatcher_, log_, [](const std::string&) { return std::string(); });
+    register_host_commands(
+        dispatcher_, [this](const std::string& line) { log_.push_back(line); },
+        [](const std::string&) { return std::string(); });
   }
   CommandResult run(const std::string& name, nlohmann::json args) {
     return dispatcher_.dispatch({name, std::move(args), nullptr});
   }
   CommandDispatcher dispatcher_;
-  std::ostringstream log_;
+  std::vector<std::string> log_;
 };
 
 TEST_F(HostCommandsTest, LogToStdoutWritesOneTaggedLine) {
   const auto result = run("log_to_stdout", {{"level", "warn"}, {"args", "socket closed [1006]"}});
   EXPECT_TRUE(result.ok);
   EXPECT_TRUE(result.value.is_null());
-  EXPECT_EQ(log_.str(), "[webview:warn] socket closed [1006]\n");
+  EXPECT_EQ(log_, std::vector<std::string>{"[webview:warn] socket closed [1006]"});
 }
 
 TEST_F(HostCommandsTest, NativeWebrtcIsAvailable) {
@@ -55,13 +63,75 @@ TEST_F(HostCommandsTest, ArgumentErrorsNameTheKeyAndCommand) {
     EXPECT_FALSE(result.ok) << c.args;
     EXPECT_EQ(result.error, c.error);
   }
-  EXPECT_EQ(log_.str(), "");
+  EXPECT_TRUE(log_.empty());
 }
 
 TEST_F(HostCommandsTest, UnknownCommandIsNotFound) {
   const auto result = run("open_the_pod_bay_doors", nlohmann::json::object());
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.error, "Command open_the_pod_bay_doors not found");
+}
+
+// Standard output sent to a file for the life of the object.
+class StdoutToFile {
+ public:
+  StdoutToFile() {
+    std::fflush(stdout);
+    saved_ = dup(STDOUT_FILENO);
+    std::FILE* file = std::fopen(path_.c_str(), "w");
+    dup2(fileno(file), STDOUT_FILENO);
+    std::fclose(file);
+  }
+  ~StdoutToFile() {
+    std::fflush(stdout);
+    dup2(saved_, STDOUT_FILENO);
+    close(saved_);
+    std::remove(path_.c_str());
+  }
+  std::vector<std::string> lines() {
+    std::fflush(stdout);
+    std::ifstream in(path_);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+ private:
+  std::string path_ = ::testing::TempDir() + "host_commands_stdout.txt";
+  int saved_ = -1;
+};
+
+TEST(HostCommandsOnStdout, PageLinesAndReceiverLinesStayWholeWhenWrittenAtOnce) {
+  CommandDispatcher dispatcher;
+  register_host_commands(dispatcher, write_stdout_line, [](const std::string&) { return std::string(); });
+  StdoutToFile output;
+  constexpr int kThreads = 8;
+  constexpr int kLinesEach = 400;
+  std::vector<std::thread> writers;
+  for (int t = 0; t < kThreads; ++t) {
+    writers.emplace_back([&dispatcher, t] {
+      for (int i = 0; i < kLinesEach; ++i) {
+        const std::string text = "thread " + std::to_string(t) + " line " + std::to_string(i);
+        if (t % 2 == 0) {
+          dispatcher.dispatch({"log_to_stdout", {{"level", "info"}, {"args", text}}, nullptr});
+        } else {
+          write_stdout_line("[webrtc:primary] " + text);
+        }
+      }
+    });
+  }
+  for (auto& writer : writers) writer.join();
+
+  std::map<std::string, int> counts;
+  for (const auto& line : output.lines()) ++counts[line];
+  EXPECT_EQ(counts.size(), static_cast<size_t>(kThreads * kLinesEach));
+  for (int t = 0; t < kThreads; ++t) {
+    const std::string tag = t % 2 == 0 ? "[webview:info] " : "[webrtc:primary] ";
+    for (int i = 0; i < kLinesEach; ++i) {
+      const std::string line = tag + "thread " + std::to_string(t) + " line " + std::to_string(i);
+      EXPECT_EQ(counts[line], 1) << line;
+    }
+  }
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "app/host_commands.h"
 
 namespace plumo {
@@ -44,12 +42,13 @@ TEST(LinkRule, FollowsTheAddressTable) {
 
 TEST(LinkRule, OnlyAllowedAddressesReachTheOpenOperation) {
   CommandDispatcher dispatcher;
-  std::ostringstream log;
   std::vector<std::string> opened;
-  register_host_commands(dispatcher, log, [&](const std::string& address) {
-    opened.push_back(address);
-    return std::string();
-  });
+  register_host_commands(
+      dispatcher, [](const std::string&) {},
+      [&](const std::string& address) {
+        opened.push_back(address);
+        return std::string();
+      });
   std::vector<std::string> expected;
   for (const auto& [address, opens] : kLinkCases) {
     const auto result = dispatcher.dispatch({kOpenUrlCommand, {{"url", address}}, nullptr});
@@ -62,8 +61,8 @@ TEST(LinkRule, OnlyAllowedAddressesReachTheOpenOperation) {
 
 TEST(LinkRule, ReportsAFailedOpen) {
   CommandDispatcher dispatcher;
-  std::ostringstream log;
-  register_host_commands(dispatcher, log, [](const std::string&) { return std::string("no handler"); });
+  register_host_commands(
+      dispatcher, [](const std::string&) {}, [](const std::string&) { return std::string("no handler"); });
   const auto result = dispatcher.dispatch({kOpenUrlCommand, {{"url", "https://plumo.tv"}}, nullptr});
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.error, "failed to open 'https://plumo.tv': no handler");

@@ -16,10 +16,23 @@ const char *__lsan_default_suppressions() { return "leak:_dl_init\n"; }
 // ThreadSanitizer: GLib 2.74 builds GMutex, GCond, GRecMutex and its reference
 // counts on raw futexes and atomics that the sanitizer cannot see, so every
 // hand-over between GStreamer's threads (streaming tasks, webrtcbin's and the
-// ICE agent's loops, GstTask joins) looks unsynchronised to it. Memory that
-// these libraries and the codec and TLS libraries under them (libvpx, Opus,
-// OpenSSL) allocate, free or copy for each other is therefore reported from
-// inside them; reports whose stacks do not reach into them stay on.
+// ICE agent's loops, GstTask joins) looks unsynchronised to it.
+//
+// called_from_lib: the sanitizer's interceptors (memcpy, free, ...) ignore
+// calls made from inside these libraries (webrtcbin's plugin among them) and
+// the codec and TLS libraries under them, which allocate, free and copy
+// memory for each other across hand-overs that stay invisible even with
+// tsan_glib_sync.cpp (GLib's own main-context and queue locks, which GLib
+// takes without going through its exported functions).
+//
+// race_top: a race report is dropped only when the racing access itself (the
+// top frame of an access stack) is inside one of these libraries. A plain
+// `race:` entry would match any frame of any stack in the report, the
+// creation stack of every thread GLib starts included, and so hide races in
+// our own code on GStreamer's threads; the self-check test keeps this honest.
+//
+// thread: GLib's shared thread pools keep idle workers that are never joined.
+// mutex: GStreamer's core elements mix GMutex and pthread locking.
 const char *__tsan_default_suppressions() {
   return "called_from_lib:libglib-2.0.so.0\n"
          "called_from_lib:libgobject-2.0.so.0\n"
@@ -30,22 +43,23 @@ const char *__tsan_default_suppressions() {
          "called_from_lib:libgstwebrtc-1.0.so.0\n"
          "called_from_lib:libgstwebrtcnice-1.0.so.0\n"
          "called_from_lib:libnice.so.10\n"
+         "called_from_lib:libgstwebrtc.so\n"
          "called_from_lib:libgstvideo-1.0.so.0\n"
          "called_from_lib:libvpx.so.7\n"
          "called_from_lib:libopus.so.0\n"
          "called_from_lib:libcrypto.so.3\n"
          "called_from_lib:libssl.so.3\n"
-         "race:libglib-2.0.so.0\n"
-         "race:libgobject-2.0.so.0\n"
-         "race:libgstreamer-1.0.so.0\n"
-         "race:libgstwebrtc.so\n"
-         "race:libgstrtpmanager.so\n"
-         "race:libnice.so.10\n"
-         "race:libgstsdp-1.0.so.0\n"
-         "race:libgstvideotestsrc.so\n"
-         "race:libgstcoreelements.so\n"
+         "race_top:libglib-2.0.so.0\n"
+         "race_top:libgobject-2.0.so.0\n"
+         "race_top:libgstreamer-1.0.so.0\n"
+         "race_top:libgstbase-1.0.so.0\n"
+         "race_top:libgstwebrtc.so\n"
+         "race_top:libgstrtpmanager.so\n"
+         "race_top:libnice.so.10\n"
+         "race_top:libgstsdp-1.0.so.0\n"
+         "race_top:libgstvideotestsrc.so\n"
+         "race_top:libgstcoreelements.so\n"
          "thread:libglib-2.0.so.0\n"
-         // Mixed GMutex/pthread locking inside GStreamer's core elements.
          "mutex:libgstcoreelements.so\n";
 }
 

@@ -7,6 +7,7 @@
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/main_window.h"
 #include "platform/gtk/page_web_view.h"
+#include "platform/page_origin.h"
 #include "platform/web_view_host.h"
 
 namespace plumo {
@@ -48,7 +49,8 @@ class GtkWebViewHost final : public WebViewHost {
         nullptr, G_PRIORITY_DEFAULT,
         [](gpointer data) -> gboolean {
           const auto* job = static_cast<Job*>(data);
-          if (WebKitWebView* web_view = job->host->web_view_) {
+          WebKitWebView* web_view = job->host->web_view_;
+          if (web_view != nullptr && job->host->shows_trusted_page()) {
             webkit_web_view_evaluate_javascript(web_view, job->script.c_str(), static_cast<gssize>(job->script.size()),
                                                 nullptr, nullptr, nullptr, nullptr, nullptr);
           }
@@ -78,6 +80,12 @@ class GtkWebViewHost final : public WebViewHost {
     host->web_view_ = WEBKIT_WEB_VIEW(page);
     g_signal_connect(page, "destroy", G_CALLBACK(on_page_destroyed), host);
     create_main_window(application, host->config_.window, page);
+  }
+
+  // Main thread.
+  bool shows_trusted_page() const {
+    const char* uri = webkit_web_view_get_uri(web_view_);
+    return uri != nullptr && !config_.trusted_origin.empty() && origin_of(uri) == config_.trusted_origin;
   }
 
   static void on_page_destroyed(GtkWidget*, gpointer data) { static_cast<GtkWebViewHost*>(data)->web_view_ = nullptr; }

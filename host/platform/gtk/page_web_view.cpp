@@ -1,5 +1,7 @@
 #include "platform/gtk/page_web_view.h"
 
+#include <memory>
+
 #include "platform/bridge_message.h"
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/host_bridge_script.h"
@@ -30,19 +32,44 @@ void answer_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   webkit_uri_scheme_request_finish_with_response(request, answer.get());
 }
 
-CommandResult handle_page_message(WebKitWebView* web_view, JSCValue* message, const WebViewHostConfig& config) {
+// Answers the page's request once the command has answered; keeps the reply
+// and its script context alive until then.
+class PendingReply {
+ public:
+  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
+  ~PendingReply() {
+    webkit_script_message_reply_unref(reply_);
+    g_object_unref(context_);
+  }
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+
+  void answer(const CommandResult& result) {
+    const std::string answer = encode_bridge_answer(result);
+    GObjectPtr<JSCValue> value(jsc_value_new_string(context_, answer.c_str()));
+    webkit_script_message_reply_return_value(reply_, value.get());
+  }
+
+ private:
+  WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
+};
+
+void handle_page_message(WebKitWebView* web_view, JSCValue* message, const WebViewHostConfig& config,
+                         CommandAnswer answer) {
   const char* page_uri = webkit_web_view_get_uri(web_view);
   if (!page_uri || config.trusted_origin.empty() || origin_of(page_uri) != config.trusted_origin) {
-    return CommandResult::failure(std::string(kRefusedOriginError));
+    return answer(CommandResult::failure(std::string(kRefusedOriginError)));
   }
-  if (!jsc_value_is_string(message)) return CommandResult::failure(std::string(kMalformedRequestError));
+  if (!jsc_value_is_string(message)) return answer(CommandResult::failure(std::string(kMalformedRequestError)));
   char* text = jsc_value_to_string(message);
   DecodedBridgeRequest decoded = decode_bridge_request(text, config.bridge_key);
   g_free(text);
-  if (!decoded.accepted) return CommandResult::failure(decoded.error);
+  if (!decoded.accepted) return answer(CommandResult::failure(decoded.error));
   GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(web_view));
   decoded.request.window = GTK_IS_WINDOW(root) ? root : nullptr;
-  return config.handle_command(decoded.request);
+  config.handle_command(decoded.request, std::move(answer));
 }
 
 struct PageChannel {
@@ -51,12 +78,12 @@ struct PageChannel {
 };
 
 // Runs on the main thread for every message the page posts to our channel;
-// the answer is sent before returning.
+// the answer goes back when the command gives it, now or later.
 gboolean on_page_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
   const auto* channel = static_cast<const PageChannel*>(data);
-  const std::string answer = encode_bridge_answer(handle_page_message(channel->web_view, message, *channel->config));
-  GObjectPtr<JSCValue> value(jsc_value_new_string(jsc_value_get_context(message), answer.c_str()));
-  webkit_script_message_reply_return_value(reply, value.get());
+  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));
+  handle_page_message(channel->web_view, message, *channel->config,
+                      [pending](const CommandResult& result) { pending->answer(result); });
   return TRUE;
 }
 
@@ -67,6 +94,12 @@ void reload_after_web_process_ended(WebKitWebView* web_view, WebKitWebProcessTer
   const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit" : "crashed";
   g_printerr("plumo-tv: the page's web process %s; loading the page again\n", why);
   webkit_web_view_reload(web_view);
+}
+
+// Main thread, as each new document's load is committed.
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  const auto& config = *static_cast<const WebViewHostConfig*>(data);
+  if (event == WEBKIT_LOAD_COMMITTED && config.on_new_document) config.on_new_document();
 }
 
 void add_top_frame_script(WebKitUserContentManager* manager, const std::string& source) {
@@ -115,6 +148,7 @@ GtkWidget* create_page_web_view(const WebViewHostConfig& config, WebKitNetworkSe
       [](gpointer channel, GClosure*) { delete static_cast<PageChannel*>(channel); }, G_CONNECT_DEFAULT);
 
   g_signal_connect(web_view, "web-process-terminated", G_CALLBACK(reload_after_web_process_ended), nullptr);
+  g_signal_connect(web_view, "load-changed", G_CALLBACK(on_load_changed), const_cast<WebViewHostConfig*>(&config));
 
   if (config.page_console_to_stdout) {
     webkit_settings_set_enable_write_console_messages_to_stdout(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(web_view)),

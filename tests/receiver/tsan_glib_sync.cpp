@@ -1,0 +1,82 @@
+// ThreadSanitizer cannot see GLib's locks: GMutex, GRecMutex and GCond are
+// built on raw futexes inside an uninstrumented library. Every hand-over that
+// GStreamer makes under them (a GstPromise answered on webrtcbin's thread, a
+// pad or object lock) then looks unsynchronised, and the report lands in our
+// own code that handed the data over. Rather than suppress those reports,
+// this file tells the sanitizer about the locks: it interposes the lock
+// functions that GStreamer's libraries call, forwards each to GLib, and marks
+// the lock's address as released before an unlock or wait and acquired after
+// a lock or wait. Compiled only into the thread-sanitizer tree's tests.
+#include <dlfcn.h>
+#include <glib.h>
+
+extern "C" {
+void __tsan_acquire(void *address);
+void __tsan_release(void *address);
+}
+
+namespace {
+
+template <typename Function>
+Function next_definition(const char *name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" {
+
+void g_mutex_lock(GMutex *mutex) {
+  static const auto lock = next_definition<void (*)(GMutex *)>("g_mutex_lock");
+  lock(mutex);
+  __tsan_acquire(mutex);
+}
+
+gboolean g_mutex_trylock(GMutex *mutex) {
+  static const auto trylock = next_definition<gboolean (*)(GMutex *)>("g_mutex_trylock");
+  const gboolean locked = trylock(mutex);
+  if (locked) __tsan_acquire(mutex);
+  return locked;
+}
+
+void g_mutex_unlock(GMutex *mutex) {
+  static const auto unlock = next_definition<void (*)(GMutex *)>("g_mutex_unlock");
+  __tsan_release(mutex);
+  unlock(mutex);
+}
+
+void g_rec_mutex_lock(GRecMutex *mutex) {
+  static const auto lock = next_definition<void (*)(GRecMutex *)>("g_rec_mutex_lock");
+  lock(mutex);
+  __tsan_acquire(mutex);
+}
+
+gboolean g_rec_mutex_trylock(GRecMutex *mutex) {
+  static const auto trylock = next_definition<gboolean (*)(GRecMutex *)>("g_rec_mutex_trylock");
+  const gboolean locked = trylock(mutex);
+  if (locked) __tsan_acquire(mutex);
+  return locked;
+}
+
+void g_rec_mutex_unlock(GRecMutex *mutex) {
+  static const auto unlock = next_definition<void (*)(GRecMutex *)>("g_rec_mutex_unlock");
+  __tsan_release(mutex);
+  unlock(mutex);
+}
+
+void g_cond_wait(GCond *cond, GMutex *mutex) {
+  static const auto wait = next_definition<void (*)(GCond *, GMutex *)>("g_cond_wait");
+  __tsan_release(mutex);
+  wait(cond, mutex);
+  __tsan_acquire(mutex);
+}
+
+gboolean g_cond_wait_until(GCond *cond, GMutex *mutex, gint64 end_time) {
+  static const auto wait_until = next_definition<gboolean (*)(GCond *, GMutex *, gint64)>("g_cond_wait_until");
+  __tsan_release(mutex);
+  const gboolean signalled = wait_until(cond, mutex, end_time);
+  __tsan_acquire(mutex);
+  return signalled;
+}
+
+}  // extern "C"
