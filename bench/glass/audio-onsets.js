@@ -4,6 +4,7 @@
 // when the samples were played, so the earliest arrival fixes the recording's
 // start time.
 import { spawn } from 'node:child_process';
+import { writeFile } from 'node:fs/promises';
 
 const RATE = 48000;
 // A beep is at half of full scale: a tenth of full scale is sound, below it silence.
@@ -27,8 +28,8 @@ export function onsetSamples(bytes, rate = RATE) {
   return onsets;
 }
 
-/** env: the audio server's environment; monitor: the source to record. */
-export function startOnsetRecorder({ env, monitor }) {
+/** env: the audio server's environment; monitor: the source to record; keepPath, if given, keeps the recording. */
+export function startOnsetRecorder({ env, monitor, keepPath }) {
   const recorder = spawn(
     'parec',
     [`--device=${monitor}`, '--raw', '--format=s16le', `--rate=${RATE}`, '--channels=1', '--latency-msec=5'],
@@ -49,7 +50,9 @@ export function startOnsetRecorder({ env, monitor }) {
     async stop() {
       recorder.kill('SIGTERM');
       await exited;
-      return onsetSamples(Buffer.concat(chunks)).map((sample) => startMs + (sample / RATE) * 1000);
+      const recording = Buffer.concat(chunks);
+      if (keepPath) await writeFile(keepPath, recording);
+      return onsetSamples(recording).map((sample) => startMs + (sample / RATE) * 1000);
     },
   };
 }

@@ -65,7 +65,11 @@ export async function runOnce({ receiver, codec, picture, seconds, warmupSeconds
     });
     await sleep(warmupSeconds * 1000);
 
-    const recorder = startOnsetRecorder({ env: audio.env, monitor: audio.monitor });
+    const recorder = startOnsetRecorder({
+      env: audio.env,
+      monitor: audio.monitor,
+      keepPath: keepDir ? join(dir, 'monitor-48k-s16le.raw') : undefined,
+    });
     cleanups.push(() => recorder.stop());
     const before = await windowEdge(shown, display);
     await sleep(seconds * 1000);
