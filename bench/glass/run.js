@@ -87,16 +87,23 @@ async function main() {
   for (let round = 1; round <= chosen.rounds; round++) {
     for (const row of rows) {
       log(`round ${round}/${chosen.rounds}: ${row.receiver}, ${row.codec} ${row.size}`);
-      const measured = await runOnce({
-        receiver: row.receiver,
-        codec: row.codec,
-        picture: { ...SIZES[row.size], fps: FPS },
-        seconds: chosen.seconds,
-        warmupSeconds: chosen.warmup,
-        binaries: chosen.binaries,
-        keepDir: chosen.keep,
-        log,
-      });
+      let measured;
+      try {
+        measured = await runOnce({
+          receiver: row.receiver,
+          codec: row.codec,
+          picture: { ...SIZES[row.size], fps: FPS },
+          seconds: chosen.seconds,
+          warmupSeconds: chosen.warmup,
+          binaries: chosen.binaries,
+          keepDir: chosen.keep,
+          log,
+        });
+      } catch (error) {
+        // One failed run leaves its row a run short (the table shows how many ran); the rest go on.
+        log(`  run failed: ${error.message.split('\n')[0].slice(0, 300)}`);
+        continue;
+      }
       row.runs.push(measured);
       const f = pooledFigures([measured]);
       log(

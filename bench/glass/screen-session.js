@@ -9,11 +9,14 @@ const base64 = (text) => Buffer.from(text, 'utf8').toString('base64');
 const fromBase64 = (text) => Buffer.from(text, 'base64').toString('utf8');
 
 /**
- * sim: the backend simulator ({wsUrl, certPem}); privateIP: the phone's. receiver:
+ * sim: the backend simulator ({wsUrl, certPem}); phone: the simulated phone to cast from. receiver:
  * {offer() -> sdp, answer(sdp), addCandidate({candidate, sdpMid, sdpMLineIndex}), onCandidate(callback)}.
  * Resolves with {close()} once the socket is open.
  */
-export async function openScreenSession({ sim, privateIP, receiver, log = () => {} }) {
+export async function openScreenSession({ sim, phone, receiver, log = () => {} }) {
+  // A screen session opened before the phone has registered finds no route to it.
+  await phone.waitFor((status) => status.registered !== null, { what: 'registration' });
+  const privateIP = phone.privateIP;
   const query = new URLSearchParams({
     sessionId: 'screen',
     deviceID: 'glass-bench',

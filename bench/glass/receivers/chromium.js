@@ -53,7 +53,7 @@ export async function startChromium(run) {
     );
     const session = await openScreenSession({
       sim: run.sim,
-      privateIP: phone.privateIP,
+      phone,
       log: run.log,
       receiver: {
         offer: () => page.evaluate((codec) => window.receiver.offer(codec), run.codec),

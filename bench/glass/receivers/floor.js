@@ -38,7 +38,7 @@ export async function startFloor(run) {
     child.stdout.on('data', () => setImmediate(passCandidates));
     session = await openScreenSession({
       sim: run.sim,
-      privateIP: phone.privateIP,
+      phone,
       log: run.log,
       receiver: {
         offer: async () => JSON.parse(await output.waitFor(/"type":"offer"/)).sdp,
