@@ -1,6 +1,7 @@
 // The glass-to-glass benchmark's driver (started by ./run inside a private
 // network namespace): every receiver on every case, one at a time, the
 // receivers interleaved within each round, then the table.
+import { writeSync } from 'node:fs';
 import { writeFile } from 'node:fs/promises';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
@@ -11,6 +12,8 @@ import { runOnce } from './run-once.js';
 const ROOT = fileURLToPath(new URL('../../', import.meta.url));
 const SIZES = { '720p': { width: 1280, height: 720 }, '1080p': { width: 1920, height: 1080 } };
 const FPS = 30;
+// Where the table goes: stdout, unless the run script gives a descriptor of its own.
+const TABLE_FD = Number(process.env.GLASS_TABLE_FD ?? 1);
 
 const USAGE = `usage: bench/glass/run [options]
   --plumo-tv PATH      the plumo-tv to measure (default build/host/plumo-tv)
@@ -113,7 +116,7 @@ async function main() {
     }
   }
   if (chosen.json) await writeFile(chosen.json, JSON.stringify(rows, null, 1));
-  console.log(markdownTable(rows));
+  writeSync(TABLE_FD, `${markdownTable(rows)}\n`);
 }
 
 main().catch((error) => {
