@@ -5,7 +5,7 @@
 // A sighting older than this is a misread, not a frame shown late.
 const IMPLAUSIBLE_MS = 5000;
 // Beeps are a second apart: an onset belongs to the beep started within this time before it.
-const BEEP_SPACING_MS = 1000;
+export const BEEP_SPACING_MS = 1000;
 
 /** The p-th percentile (0-100) of numbers, interpolated between ranks; NaN when empty. */
 export function percentile(values, p) {
@@ -53,6 +53,7 @@ export function runFigures({
   frameLatencyMs,
   framesSent,
   beepLatencyMs,
+  beepsSent,
   cpuSeconds,
   xServerCpuSeconds,
   seconds,
@@ -65,6 +66,7 @@ export function runFigures({
     p99: video(99),
     shownPerSent: framesSent > 0 ? frameLatencyMs.length / framesSent : NaN,
     audioP50: percentile(beepLatencyMs, 50),
+    beepsHeardPerSent: beepsSent > 0 ? beepLatencyMs.length / beepsSent : NaN,
     // Positive: the sound comes after the picture.
     audioMinusVideo: percentile(beepLatencyMs, 50) - video(50),
     cpu: cpuSeconds / seconds,

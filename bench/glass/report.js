@@ -5,13 +5,14 @@ import { runFigures } from './glass-figures.js';
 
 const REFERENCE = 'chromium';
 
-/** Pools runs [{frameLatencyMs, framesSent, beepLatencyMs, cpuSeconds, xServerCpuSeconds, seconds, load}]. */
+/** Pools runs [{frameLatencyMs, framesSent, beepLatencyMs, beepsSent, cpuSeconds, xServerCpuSeconds, seconds, load}]. */
 export function pooledFigures(runs) {
   const sum = (key) => runs.reduce((total, run) => total + run[key], 0);
   return runFigures({
     frameLatencyMs: runs.flatMap((run) => run.frameLatencyMs),
     framesSent: sum('framesSent'),
     beepLatencyMs: runs.flatMap((run) => run.beepLatencyMs),
+    beepsSent: sum('beepsSent'),
     cpuSeconds: sum('cpuSeconds'),
     xServerCpuSeconds: sum('xServerCpuSeconds'),
     seconds: sum('seconds'),
@@ -35,6 +36,7 @@ export function markdownTable(rows) {
     'p99 ms',
     'shown / sent',
     'audio p50 ms',
+    'beeps heard / sent',
     'audio - video ms',
     'CPU (core-s/s)',
     'X server CPU',
@@ -59,6 +61,7 @@ export function markdownTable(rows) {
       ms(f.p99),
       fixed(2)(f.shownPerSent),
       ms(f.audioP50),
+      fixed(2)(f.beepsHeardPerSent),
       ms(f.audioMinusVideo),
       fixed(2)(f.cpu),
       fixed(2)(f.xServerCpu),

@@ -10,7 +10,7 @@ import { startAudioOutput } from '../../tests/e2e/audio-output.js';
 import { Screenshots } from '../../tests/e2e/screenshots.js';
 import { SCREEN_SIZE, sleep, startLocalBackend, startXvfb } from '../../tests/e2e/stack.js';
 import { startOnsetRecorder } from './audio-onsets.js';
-import { beepLatencies, frameLatencies } from './glass-figures.js';
+import { BEEP_SPACING_MS, beepLatencies, frameLatencies } from './glass-figures.js';
 import { loadAverage, treeCpuSeconds } from './process-cpu.js';
 import { startStripeGrabber } from './stripe-grabber.js';
 import { RECEIVERS } from './receivers/index.js';
@@ -22,7 +22,7 @@ const SEND_BITRATE = 5_000_000;
  * receiver: a RECEIVERS key; codec 'H264' | 'VP8'; picture {width, height, fps};
  * seconds measured after warmupSeconds; binaries {plumoTv, stripeGrabber, floorReceiver};
  * keepDir keeps the run's logs. Resolves with what the window measured:
- * {frameLatencyMs, framesSent, beepLatencyMs, cpuSeconds, xServerCpuSeconds, seconds, load}.
+ * {frameLatencyMs, framesSent, beepLatencyMs, beepsSent, cpuSeconds, xServerCpuSeconds, seconds, load}.
  */
 export async function runOnce({ receiver, codec, picture, seconds, warmupSeconds, binaries, keepDir, log }) {
   const dir = await mkdtemp(join(tmpdir(), `glass-${receiver}-`));
@@ -77,14 +77,16 @@ export async function runOnce({ receiver, codec, picture, seconds, warmupSeconds
     const onsets = await recorder.stop();
     const grabs = await grabber.stop();
     const span = (after.wallMs - before.wallMs) / 1000;
+    // Beeps started early enough in the window to be heard before the recording stopped.
+    const beepStarts = after.beepStarts.filter(
+      (start) => start >= before.wallMs && start < after.wallMs - BEEP_SPACING_MS,
+    );
     log(`  ${grabs.grabs} grabs in ${grabs.seconds.toFixed(1)} s (${(grabs.grabs / grabs.seconds).toFixed(0)} Hz)`);
     return {
       frameLatencyMs: frameLatencies(grabber.sightings(), { fromMs: before.wallMs, toMs: after.wallMs }),
       framesSent: after.framesSent - before.framesSent,
-      beepLatencyMs: beepLatencies(
-        onsets,
-        after.beepStarts.filter((start) => start >= before.wallMs),
-      ),
+      beepLatencyMs: beepLatencies(onsets, beepStarts),
+      beepsSent: beepStarts.length,
       cpuSeconds: after.cpu - before.cpu,
       xServerCpuSeconds: after.xServerCpu - before.xServerCpu,
       seconds: span,
