@@ -9,7 +9,7 @@ import { join } from 'node:path';
 const SINK = 'plumo_e2e';
 const RATE = 48000;
 
-/** Starts the server in dir; resolves with {env, recordPitchHz(seconds), close()}. */
+/** Starts the server in dir; resolves with {env, monitor, recordPitchHz(seconds), close()}. */
 export async function startAudioOutput(dir) {
   const runtime = join(dir, 'pulse');
   await mkdir(runtime, { recursive: true });
@@ -32,6 +32,8 @@ export async function startAudioOutput(dir) {
   const env = { PULSE_SERVER: `unix:${socket}` };
   return {
     env,
+    /** The source that carries what the output plays. */
+    monitor: `${SINK}.monitor`,
     /** Records the sink's monitor for the given time and answers the tone's pitch. */
     recordPitchHz(seconds) {
       return new Promise((resolve, reject) => {

@@ -34,14 +34,7 @@ export async function startStack({ name, configRows = [] }) {
   };
   try {
     const display = await startXvfb(cleanups);
-    const sim = await startBackendSim({
-      port: BACKEND_PORT,
-      controlPort: CONTROL_PORT,
-      stunPort: 0,
-      cert: join(dir, 'cert.pem'),
-      quiet: true,
-    });
-    cleanups.push(() => sim.close());
+    const sim = await startLocalBackend(dir, cleanups);
     stack.sim = sim;
     stack.control = new BackendControl(sim.controlUrl);
     await stack.control.setConfigRows(configRows);
@@ -63,6 +56,19 @@ export async function startStack({ name, configRows = [] }) {
   }
 }
 
+/** Starts the backend simulator on the ports of the page's local profile (certificate in dir); its stop goes on cleanups. */
+export async function startLocalBackend(dir, cleanups) {
+  const sim = await startBackendSim({
+    port: BACKEND_PORT,
+    controlPort: CONTROL_PORT,
+    stunPort: 0,
+    cert: join(dir, 'cert.pem'),
+    quiet: true,
+  });
+  cleanups.push(() => sim.close());
+  return sim;
+}
+
 /** Waits until the screen listens for phones and has asked for a pairing code. */
 export function waitForPairingScreen(stack, timeoutMs = 60000) {
   return stack.control.waitFor(
@@ -72,7 +78,8 @@ export function waitForPairingScreen(stack, timeoutMs = 60000) {
   );
 }
 
-async function startXvfb(cleanups) {
+/** Starts a private Xvfb of SCREEN_SIZE; its stop goes on cleanups. Resolves with its DISPLAY name. */
+export async function startXvfb(cleanups) {
   let number = 140 + (process.pid % 50);
   while (existsSync(`/tmp/.X${number}-lock`) || existsSync(`/tmp/.X11-unix/X${number}`)) number += 1;
   const xvfb = spawn('Xvfb', [`:${number}`, '-screen', '0', `${SCREEN_SIZE.width}x${SCREEN_SIZE.height}x24`, '-nolisten', 'tcp'], {
@@ -84,7 +91,7 @@ async function startXvfb(cleanups) {
 }
 
 /** Starts plumo-tv; its output is kept in memory and in logDir. */
-function startScreen(plumoTv, environment, certPath, dir, logDir, cleanups) {
+export function startScreen(plumoTv, environment, certPath, dir, logDir, cleanups) {
   const child = spawn(
     plumoTv,
     [`--dev-trust-certificate=127.0.0.1=${certPath}`, '--dev-ice-loopback', '--dev-page-console', `--dev-data-dir=${join(dir, 'web-data')}`],
@@ -98,7 +105,8 @@ function startScreen(plumoTv, environment, certPath, dir, logDir, cleanups) {
   };
 }
 
-async function stopProcess(child) {
+/** SIGTERM, then SIGKILL after 5 s; resolves once the child has exited. */
+export async function stopProcess(child) {
   if (child.exitCode !== null || child.signalCode !== null) return;
   const exited = new Promise((resolve) => child.once('exit', resolve));
   child.kill('SIGTERM');

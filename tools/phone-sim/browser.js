@@ -21,6 +21,9 @@ const WEBRTC_ON_LOOPBACK = [
   '--autoplay-policy=no-user-gesture-required',
 ];
 
+/** The switches for WebRTC on loopback, without --headless (for a browser started otherwise). */
+export const WEBRTC_SWITCHES = WEBRTC_ON_LOOPBACK.filter((flag) => flag !== '--headless');
+
 /** trustSpki: base64 SHA-256 public-key hashes whose certificates Chromium accepts. */
 export function launchChromium({ trustSpki = [] } = {}) {
   const args = [...WEBRTC_ON_LOOPBACK];

@@ -44,6 +44,6 @@ export async function startPhoneSim({ backendWsUrl, certPem, certPath, browser, 
   };
 }
 
-export { launchChromium } from './browser.js';
+export { CHROMIUM, launchChromium, WEBRTC_SWITCHES } from './browser.js';
 export { serveFolder } from './static-server.js';
 export { fullTime, pixelSampler, readStripe } from './page/stripe-layout.js';

@@ -20,12 +20,22 @@ export function initialPhoneState({ role, width, height, deviceType }) {
   };
 }
 
-export const PHONE_DEFAULTS = { width: 1280, height: 720, fps: 30, toneHz: 440, deviceType: 'phone', iceServers: [] };
+export const PHONE_DEFAULTS = {
+  width: 1280,
+  height: 720,
+  fps: 30,
+  toneHz: 440,
+  sound: 'steady',
+  send: { codec: 'H264' },
+  deviceType: 'phone',
+  iceServers: [],
+};
 
 export class Phone {
   /**
    * Opens the phone page. options: {privateIP, role?, token?, roomCode?, roomId?, deviceType?,
-   * version?, screenIP?, publicIP?, announce?, width?, height?, fps?, toneHz?, iceServers?, state?}.
+   * version?, screenIP?, publicIP?, announce?, width?, height?, fps?, toneHz?, sound? ('steady' or 'beeps'),
+   * send? ({codec: 'H264' or 'VP8', maxBitrate?}), iceServers?, state?}.
    * onLog receives the page's log lines.
    */
   static async open({ browser, pageUrl, backendWsUrl, options, onLog = () => {} }) {
@@ -50,6 +60,8 @@ export class Phone {
       registration,
       picture: { width: settings.width, height: settings.height, fps: settings.fps },
       toneHz: settings.toneHz,
+      sound: settings.sound,
+      send: settings.send,
       iceServers: settings.iceServers,
       state: { ...initialPhoneState(settings), ...settings.state },
     };
@@ -69,7 +81,7 @@ export class Phone {
     this.role = settings.role;
   }
 
-  /** {socket, registered, screen, peer, offers, screenReport, lastError, state, framesDrawn, video} */
+  /** {socket, registered, screen, peer, offers, screenReport, lastError, state, framesDrawn, beepStarts, video} */
   status() {
     return this.page.evaluate(() => window.phone.status());
   }

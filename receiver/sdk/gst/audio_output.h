@@ -1,12 +1,23 @@
 // The sink for received audio: the system's default output, or, on a machine
 // without an audio device, a sink that discards (said once per process), so
 // that the receiver keeps working either way.
+//
+// Sound plays the moment it leaves the jitter buffer and is decoded, as video
+// is shown: the jitter buffer is the one deliberate delay, and the device's
+// own buffer is kept small. Played against the pipeline clock instead, the
+// output dropped nearly every sample on a busy machine (it heard a tenth of a
+// second now and then), and its default 200 ms buffer alone was more than the
+// whole latency budget.
 #ifndef PLUMO_RECEIVER_SDK_GST_AUDIO_OUTPUT_H
 #define PLUMO_RECEIVER_SDK_GST_AUDIO_OUTPUT_H
 
 #include <gst/gst.h>
 
 namespace plumo::gst {
+
+// How much audio the output device holds at most, and the size of each write into it.
+inline constexpr unsigned kAudioOutputBufferMs = 40;
+inline constexpr unsigned kAudioOutputPeriodMs = 10;
 
 // Returns a full reference; the caller adds it to a bin and drops its own.
 GstElement *make_audio_output();

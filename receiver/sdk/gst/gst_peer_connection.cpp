@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "codec_preferences.h"
 #include "gst_rtp_receiver.h"
@@ -24,9 +25,10 @@ namespace {
 // Video is shown the moment it is decoded, so the jitter buffer's latency
 // only bounds how long a gap may hold later frames back while a NACKed packet
 // is retransmitted: 100 ms covers a few retransmission round trips on a home
-// network and caps a stall at three frames. Audio plays against the clock, so
-// its latency is added to every sample: 60 ms absorbs Wi-Fi jitter of 20 ms
-// Opus packets and stays inside the configured maximum audio delay.
+// network and caps a stall at three frames. Audio is played as it leaves its
+// jitter buffer, so that buffer's latency is added to every sample: 60 ms
+// absorbs Wi-Fi jitter of 20 ms Opus packets and stays inside the configured
+// maximum audio delay.
 constexpr unsigned kVideoLatencyMs = 100;
 constexpr unsigned kAudioLatencyMs = 60;
 
@@ -87,13 +89,6 @@ std::shared_ptr<GstPeerConnection> GstPeerConnection::create(const sdk::Configur
       configuration.audio_jitter_buffer_fast_accelerate};
   std::shared_ptr<GstPeerConnection> connection(new GstPeerConnection(std::move(observer), latency));
   if (!connection->start(configuration)) return nullptr;
-  // Audio is the only stream played against the clock, so the pipeline's
-  // latency is the audio budget: the jitter buffer's share plus the decoder's
-  // and the output's. Left to the latency query, the video branch's decoder
-  // and jitter buffer would be added to every audio sample.
-  const auto audio_budget_ms = static_cast<GstClockTime>(std::max(configuration.audio_jitter_buffer_max_delay_ms, 0));
-  gst_pipeline_set_latency(GST_PIPELINE(connection->pipeline_.get()),
-                           std::max<GstClockTime>(audio_budget_ms, latency.audio_ms) * GST_MSECOND);
   return connection;
 }
 
@@ -473,6 +468,19 @@ GstBusSyncReply GstPeerConnection::on_bus_message(GstBus *, GstMessage *message,
       log_line("[PlumoReceiver] Media pipeline error from %s: %s", GST_OBJECT_NAME(GST_MESSAGE_SRC(message)),
                error ? error->message : "unknown");
       if (error != nullptr) g_error_free(error);
+      break;
+    }
+    case GST_MESSAGE_WARNING: {
+      // For one, an element that cannot keep to the latency asked of it.
+      GError *warning = nullptr;
+      gchar *details = nullptr;
+      gst_message_parse_warning(message, &warning, &details);
+      std::string detail_line = details ? details : "no details";
+      std::replace(detail_line.begin(), detail_line.end(), '\n', ' ');
+      log_line("[PlumoReceiver] Media pipeline warning from %s: %s (%s)", GST_OBJECT_NAME(GST_MESSAGE_SRC(message)),
+               warning ? warning->message : "unknown", detail_line.c_str());
+      if (warning != nullptr) g_error_free(warning);
+      g_free(details);
       break;
     }
     case GST_MESSAGE_LATENCY:

@@ -80,10 +80,20 @@ std::shared_ptr<GstVideoTrack> link_video_branch(GstBin *bin, GstPad *source, co
 bool link_audio_branch(GstBin *bin, GstPad *source, const std::string &encoding) {
   if (g_ascii_strcasecmp(encoding.c_str(), "OPUS") != 0) return false;
   GstElement *decoder = make_decoder("opusdec");
-  if (decoder != nullptr) g_object_set(decoder, "plc", TRUE, "use-inband-fec", TRUE, nullptr);
+  // Concealment, but no in-band FEC: opusdec would hold every packet back until the next one
+  // arrives, a packet's time (20 ms) added to all sound to mend the rare lost one.
+  if (decoder != nullptr) g_object_set(decoder, "plc", TRUE, "use-inband-fec", FALSE, nullptr);
   GstElement *output = make_audio_output();
-  const bool linked =
-      add_chain(bin, source, {make("rtpopusdepay"), decoder, make("audioconvert"), make("audioresample"), output});
+  // Keeps the jitter buffer's thread from waiting on a full device buffer (its delay figure would
+  // count the wait); when the sender's clock runs ahead of the device's, the oldest sound goes.
+  GstElement *decoupling = make("queue");
+  if (decoupling != nullptr) {
+    g_object_set(decoupling, "max-size-buffers", 0u, "max-size-bytes", 0u, "max-size-time",
+                 GstClockTime{kAudioOutputBufferMs * GST_MSECOND}, nullptr);
+    gst_util_set_object_arg(G_OBJECT(decoupling), "leaky", "downstream");
+  }
+  const bool linked = add_chain(
+      bin, source, {decoupling, make("rtpopusdepay"), decoder, make("audioconvert"), make("audioresample"), output});
   gst_object_unref(output);
   return linked;
 }

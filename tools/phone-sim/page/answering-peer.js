@@ -4,18 +4,23 @@
 // for it, and local ones wait until the answer is out (startTrickle), so the
 // screen always has the answer before the phone's first candidate.
 // The sender would use the offer's first video codec; the phone picks H.264
-// instead whenever the offer allows it, as phones with hardware H.264 do.
+// instead whenever the offer allows it, as phones with hardware H.264 do, or
+// the codec it is told to send with (a benchmark compares codecs).
 
-/** The negotiated H.264 codec to send with (packetization mode 1 first), or undefined. */
-function preferredH264(codecs) {
-  const h264 = codecs.filter((codec) => codec.mimeType === 'video/H264');
-  return h264.find((codec) => /packetization-mode=1/.test(codec.sdpFmtpLine ?? '')) ?? h264[0];
+/** The negotiated codec named `name` to send with (H.264: packetization mode 1 first), or undefined. */
+function preferredCodec(codecs, name) {
+  const named = codecs.filter((codec) => codec.mimeType === `video/${name}`);
+  return named.find((codec) => /packetization-mode=1/.test(codec.sdpFmtpLine ?? '')) ?? named[0];
 }
 
 export class AnsweringPeer {
-  /** tracks: {video, audio}; onCandidate(json); onStateChange(state) */
-  constructor({ tracks, iceServers, onCandidate, onStateChange }) {
+  /**
+   * tracks: {video, audio}; onCandidate(json); onStateChange(state);
+   * send: {codec ('H264' or 'VP8'), maxBitrate (bit/s)?}, how the picture goes out.
+   */
+  constructor({ tracks, iceServers, send = { codec: 'H264' }, onCandidate, onStateChange }) {
     this.tracks = tracks;
+    this.send = send;
     this.pc = new RTCPeerConnection({ iceServers, bundlePolicy: 'max-bundle' });
     this.remoteApplied = false;
     this.waitingCandidates = [];
@@ -50,12 +55,11 @@ export class AnsweringPeer {
   async #tuneVideoSender() {
     const sender = this.pc.getSenders().find((candidate) => candidate.track?.kind === 'video');
     const parameters = sender.getParameters();
-    const codec = preferredH264(parameters.codecs);
-    if (codec) {
-      parameters.encodings.forEach((encoding) => {
-        encoding.codec = codec;
-      });
-    }
+    const codec = preferredCodec(parameters.codecs, this.send.codec);
+    parameters.encodings.forEach((encoding) => {
+      if (codec) encoding.codec = codec;
+      if (this.send.maxBitrate) encoding.maxBitrate = this.send.maxBitrate;
+    });
     // A test picture's details matter more than its motion: keep the size, drop frames under load.
     parameters.degradationPreference = 'maintain-resolution';
     await sender.setParameters(parameters);

@@ -10,6 +10,11 @@ import { startTone } from './tone.js';
 const config = JSON.parse(decodeBase64(new URLSearchParams(location.search).get('config')));
 const log = (line) => console.log(`[phone ${config.privateIP}] ${line}`);
 
+// With beeps on, the tone sounds for a moment once a second, started with a frame; the
+// latest starts (Unix ms) are kept for a benchmark to match against the screen's output.
+const KEPT_BEEPS = 600;
+const beepStarts = [];
+
 const status = {
   socket: 'connecting',
   registered: null,
@@ -43,6 +48,7 @@ async function answerOffer(offerSdp) {
   const current = new AnsweringPeer({
     tracks: { video: media.picture.track, audio: media.tone.track },
     iceServers: config.iceServers,
+    send: config.send,
     onCandidate: (candidate) => send('icecandidate', JSON.stringify(candidate)),
     onStateChange: (state) => {
       if (peer !== current) return;
@@ -113,12 +119,19 @@ async function start() {
   // Chromium gathers no local candidates until the page has had a media permission once.
   const permission = await navigator.mediaDevices.getUserMedia({ audio: true, video: true });
   permission.getTracks().forEach((track) => track.stop());
+  const tone = startTone(config.toneHz, config.sound);
+  const beepEvery = config.sound === 'beeps' ? config.picture.fps : 0;
   media = {
     picture: startTestPicture({
       ...config.picture,
       label: `${config.privateIP} (${config.registration.role ?? 'any role'})`,
+      onFrame: (frame) => {
+        if (beepEvery === 0 || frame % beepEvery !== 0) return;
+        beepStarts.push(tone.beep());
+        beepStarts.splice(0, beepStarts.length - KEPT_BEEPS);
+      },
     }),
-    tone: startTone(config.toneHz),
+    tone,
   };
   connect();
 }
@@ -129,6 +142,7 @@ window.phone = {
     ...status,
     state: phoneState,
     framesDrawn: media?.picture.frames() ?? 0,
+    beepStarts: [...beepStarts],
     video: peer ? await peer.videoStats() : null,
   }),
   /** Merges changes into the phone state and reports it to the screen as `id` ("connection_state" or "game_mode"). */

@@ -4,8 +4,11 @@
 // the phone's label, and the machine-readable stripe along the top.
 import { STRIPE_BITS, STRIPE_HEIGHT, STRIPE_ROWS, stripeCells } from './stripe-layout.js';
 
-/** Starts drawing; answers {track, frames(), stop()}. The track is the canvas capture at `fps`. */
-export function startTestPicture({ width, height, fps, label }) {
+/**
+ * Starts drawing; answers {track, frames(), stop()}. The track is the canvas capture at `fps`.
+ * onFrame(frame, now) runs after each frame is drawn with the time stamped into it.
+ */
+export function startTestPicture({ width, height, fps, label, onFrame = () => {} }) {
   const canvas = document.createElement('canvas');
   canvas.width = width;
   canvas.height = height;
@@ -14,7 +17,9 @@ export function startTestPicture({ width, height, fps, label }) {
   let frame = 0;
   const draw = () => {
     frame += 1;
-    drawFrame(context, { width, height, frame, now: Date.now(), label });
+    const now = Date.now();
+    drawFrame(context, { width, height, frame, now, label });
+    onFrame(frame, now);
   };
   draw();
   const timer = setInterval(draw, 1000 / fps);

@@ -1,0 +1,12 @@
+// The receivers the benchmark compares, by name. Each starts on a run (see
+// run-once.js), casts from the run's phone, and resolves with
+// {pid (root of its process tree), phone, rect (where the picture shows), close()}.
+import { startChromium } from './chromium.js';
+import { startFloor } from './floor.js';
+import { startPlumoTv } from './plumo-tv.js';
+
+export const RECEIVERS = {
+  'plumo-tv': startPlumoTv,
+  chromium: startChromium,
+  floor: startFloor,
+};

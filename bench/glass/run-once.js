@@ -1,0 +1,115 @@
+// One measured run: a fresh display, audio output, backend simulator and
+// phone, one receiver; once the picture shows and the sender has settled,
+// the grabber, the audio monitor and the CPU counters cover the same window.
+import { readFileSync } from 'node:fs';
+import { mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { startPhoneSim } from '../../tools/phone-sim/index.js';
+import { startAudioOutput } from '../../tests/e2e/audio-output.js';
+import { Screenshots } from '../../tests/e2e/screenshots.js';
+import { SCREEN_SIZE, sleep, startLocalBackend, startXvfb } from '../../tests/e2e/stack.js';
+import { startOnsetRecorder } from './audio-onsets.js';
+import { BEEP_SPACING_MS, beepLatencies, frameLatencies } from './glass-figures.js';
+import { loadAverage, treeCpuSeconds } from './process-cpu.js';
+import { startStripeGrabber } from './stripe-grabber.js';
+import { RECEIVERS } from './receivers/index.js';
+
+const PHONE_IP = '192.168.1.20';
+const SEND_BITRATE = 5_000_000;
+
+/**
+ * receiver: a RECEIVERS key; codec 'H264' | 'VP8'; picture {width, height, fps};
+ * seconds measured after warmupSeconds; binaries {plumoTv, stripeGrabber, floorReceiver};
+ * keepDir keeps the run's logs. Resolves with what the window measured:
+ * {frameLatencyMs, framesSent, beepLatencyMs, beepsSent, cpuSeconds, xServerCpuSeconds, seconds, load}.
+ */
+export async function runOnce({ receiver, codec, picture, seconds, warmupSeconds, binaries, keepDir, log }) {
+  const dir = await mkdtemp(join(tmpdir(), `glass-${receiver}-`));
+  const cleanups = keepDir ? [] : [() => rm(dir, { recursive: true, force: true })];
+  const cleanUp = async () => {
+    for (const cleanup of cleanups.reverse()) await cleanup().catch(() => undefined);
+  };
+  try {
+    const display = await startXvfb(cleanups);
+    const audio = await startAudioOutput(dir);
+    cleanups.push(() => audio.close());
+    const sim = await startLocalBackend(dir, cleanups);
+    const phones = await startPhoneSim({ backendWsUrl: sim.wsUrl, certPem: sim.certPem });
+    cleanups.push(() => phones.close());
+    const run = {
+      dir,
+      display,
+      env: { DISPLAY: display, ...audio.env },
+      sim,
+      phones,
+      codec,
+      picture,
+      binaries,
+      log,
+      phoneOptions: { privateIP: PHONE_IP, ...picture, sound: 'beeps', send: { codec, maxBitrate: SEND_BITRATE } },
+    };
+    const shown = await RECEIVERS[receiver](run);
+    cleanups.push(() => shown.close());
+    await shown.phone.waitForStreaming({ timeoutMs: 60000 });
+    const grabber = startStripeGrabber({
+      binary: binaries.stripeGrabber,
+      display,
+      rect: shown.rect,
+      logPath: join(dir, 'grabber.log'),
+    });
+    cleanups.push(() => grabber.stop());
+    await grabber.firstSighting(60000).catch(async (error) => {
+      const shot = await new Screenshots(display, dir, SCREEN_SIZE).take('no-picture').catch(() => undefined);
+      throw new Error(`${receiver}: ${error.message}${shot ? ` (screen: ${shot.path})` : ''}`);
+    });
+    await sleep(warmupSeconds * 1000);
+
+    const recorder = startOnsetRecorder({
+      env: audio.env,
+      monitor: audio.monitor,
+      keepPath: keepDir ? join(dir, 'monitor-48k-s16le.raw') : undefined,
+    });
+    cleanups.push(() => recorder.stop());
+    const before = await windowEdge(shown, display);
+    await sleep(seconds * 1000);
+    const after = await windowEdge(shown, display);
+    const onsets = await recorder.stop();
+    const grabs = await grabber.stop();
+    const span = (after.wallMs - before.wallMs) / 1000;
+    // Beeps started early enough in the window to be heard before the recording stopped.
+    const beepStarts = after.beepStarts.filter(
+      (start) => start >= before.wallMs && start < after.wallMs - BEEP_SPACING_MS,
+    );
+    log(`  ${grabs.grabs} grabs in ${grabs.seconds.toFixed(1)} s (${(grabs.grabs / grabs.seconds).toFixed(0)} Hz)`);
+    return {
+      frameLatencyMs: frameLatencies(grabber.sightings(), { fromMs: before.wallMs, toMs: after.wallMs }),
+      framesSent: after.framesSent - before.framesSent,
+      beepLatencyMs: beepLatencies(onsets, beepStarts),
+      beepsSent: beepStarts.length,
+      cpuSeconds: after.cpu - before.cpu,
+      xServerCpuSeconds: after.xServerCpu - before.xServerCpu,
+      seconds: span,
+      load: loadAverage(),
+    };
+  } finally {
+    await cleanUp();
+  }
+}
+
+/** Counters at one edge of the measured window. */
+async function windowEdge(shown, display) {
+  const status = await shown.phone.status();
+  return {
+    wallMs: Date.now(),
+    framesSent: status.video?.framesSent ?? 0,
+    beepStarts: status.beepStarts,
+    cpu: treeCpuSeconds(shown.pid),
+    xServerCpu: treeCpuSeconds(xServerPid(display)),
+  };
+}
+
+/** The pid of the X server of display ":N", from its lock file. */
+function xServerPid(display) {
+  return Number(readFileSync(`/tmp/.X${display.slice(1)}-lock`, 'utf8').trim());
+}
