@@ -423,8 +423,8 @@ void PlumoReceiver::render_frame(const sdk::VideoFrame &frame) {
   const auto i420 = frame.to_i420();
   I420FrameView view{frame.width(), frame.height(), nullptr, nullptr, nullptr, 0, 0, 0};
   if (i420) {
-    view = I420FrameView{i420->width(),  i420->height(),   i420->data_y(),   i420->data_u(),
-                         i420->data_v(), i420->stride_y(), i420->stride_u(), i420->stride_v()};
+    view = I420FrameView{i420->width(),    i420->height(),   i420->data_y(),   i420->data_u(),     i420->data_v(),
+                         i420->stride_y(), i420->stride_u(), i420->stride_v(), i420->colorimetry()};
   }
   layer->display_frame(view);
 }

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "receiver/video/video_colorimetry.h"
+
 namespace plumo::sdk {
 
-// Read access to one picture in I420. The planes stay valid while the object
-// lives.
+// Read access to one picture in I420, with the colorimetry the stream
+// declares. The planes stay valid while the object lives.
 class I420Buffer {
  public:
   virtual ~I420Buffer() = default;
@@ -21,6 +23,7 @@ class I420Buffer {
   virtual int stride_y() const = 0;
   virtual int stride_u() const = 0;
   virtual int stride_v() const = 0;
+  virtual VideoColorimetry colorimetry() const = 0;
 };
 
 class VideoFrame {

@@ -1,13 +1,16 @@
 // A borrowed view of one decoded picture in planar I420 (8-bit 4:2:0: a full
 // size luma plane, then Cb and Cr planes of half width and half height,
-// rounded up). It is how decoded frames reach the video layer: the decoder's
-// own buffer type stays with the WebRTC code, and the layer reads only these
-// plain pointers and strides. The view owns nothing; the planes must stay
+// rounded up), with the colorimetry its values were encoded in. It is how
+// decoded frames reach the video layer: the decoder's own buffer type stays
+// with the WebRTC code, and the layer reads only these plain pointers and
+// strides. The view owns nothing; the planes must stay
 // valid for the duration of the call that receives the view.
 #ifndef PLUMO_RECEIVER_VIDEO_I420_FRAME_H
 #define PLUMO_RECEIVER_VIDEO_I420_FRAME_H
 
 #include <cstdint>
+
+#include "receiver/video/video_colorimetry.h"
 
 namespace plumo {
 
@@ -15,6 +18,7 @@ struct I420FrameView {
   int width, height;
   const uint8_t *y, *u, *v;
   int stride_y, stride_u, stride_v;
+  VideoColorimetry colorimetry{};
 };
 
 }  // namespace plumo

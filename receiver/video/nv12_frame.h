@@ -21,6 +21,7 @@ struct Nv12Frame {
   int chroma_width = 0, chroma_height = 0;  // in Cb/Cr pairs and rows
   std::unique_ptr<uint8_t[]> luma;          // height rows of width bytes
   std::unique_ptr<uint8_t[]> chroma;        // chroma_height rows of 2 * chroma_width bytes
+  VideoColorimetry colorimetry;             // as the source frame's
 
   int luma_stride() const { return width; }
   int chroma_stride() const { return 2 * chroma_width; }

@@ -18,12 +18,13 @@ void main() {
 constexpr const char *kFragmentShader = R"(
 uniform sampler2D luma;
 uniform sampler2D chroma;
+uniform mat3 yuv_to_rgb;
+uniform vec3 yuv_offset;
 in vec2 texture_position;
 out vec4 colour;
 void main() {
-  float y = texture(luma, texture_position).r;
-  vec2 cbcr = texture(chroma, texture_position).rg - vec2(0.5);
-  colour = vec4(y + 1.402 * cbcr.y, y - 0.344136 * cbcr.x - 0.714136 * cbcr.y, y + 1.772 * cbcr.x, 1.0);
+  vec3 yuv = vec3(texture(luma, texture_position).r, texture(chroma, texture_position).rg);
+  colour = vec4(clamp(yuv_to_rgb * (yuv - yuv_offset), 0.0, 1.0), 1.0);
 }
 )";
 
@@ -97,6 +98,8 @@ bool Nv12GlRenderer::init(bool use_es, std::string *error) {
   glUniform1i(glGetUniformLocation(program_, "luma"), 0);
   glUniform1i(glGetUniformLocation(program_, "chroma"), 1);
   corners_location_ = glGetUniformLocation(program_, "corners");
+  yuv_to_rgb_location_ = glGetUniformLocation(program_, "yuv_to_rgb");
+  yuv_offset_location_ = glGetUniformLocation(program_, "yuv_offset");
   glGenVertexArrays(1, &vertex_array_);
   luma_texture_ = make_texture();
   chroma_texture_ = make_texture();
@@ -121,6 +124,7 @@ void Nv12GlRenderer::upload(const Nv12Frame &frame) {
   upload_plane(chroma_texture_, same_size, GL_RG8, GL_RG, frame.chroma_width, frame.chroma_height, frame.chroma.get());
   picture_width_ = frame.width;
   picture_height_ = frame.height;
+  colours_ = yuv_to_rgb(frame.colorimetry);
   has_picture_ = true;
 }
 
@@ -135,6 +139,8 @@ void Nv12GlRenderer::draw(const std::array<Point, 4> &corners) {
   }
   glUseProgram(program_);
   glUniform2fv(corners_location_, 4, positions);
+  glUniformMatrix3fv(yuv_to_rgb_location_, 1, GL_FALSE, colours_.matrix.data());
+  glUniform3fv(yuv_offset_location_, 1, colours_.offset.data());
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, luma_texture_);
   glActiveTexture(GL_TEXTURE1);

@@ -1,7 +1,7 @@
 // Draws an NV12 picture with OpenGL: the luma plane and the interleaved
 // chroma plane go up as two textures (one and two channels) and a fragment
-// shader turns them into RGB (full-range BT.601), so the CPU copies the
-// picture once and does no colour arithmetic. Each draw clears the target to
+// shader turns them into RGB with the picture's own colorimetry (matrix and
+// range), so the CPU copies the picture once and does no colour arithmetic. Each draw clears the target to
 // black and draws the picture as a quad at the given corners, which is how
 // the layer shows its black bars and its rotation.
 //
@@ -17,6 +17,7 @@
 
 #include "receiver/video/layer_geometry.h"
 #include "receiver/video/nv12_frame.h"
+#include "receiver/video/video_colorimetry.h"
 
 namespace plumo {
 
@@ -47,6 +48,9 @@ class Nv12GlRenderer {
   GLuint luma_texture_ = 0;
   GLuint chroma_texture_ = 0;
   GLint corners_location_ = -1;
+  GLint yuv_to_rgb_location_ = -1;
+  GLint yuv_offset_location_ = -1;
+  YuvToRgb colours_{};
   int picture_width_ = 0, picture_height_ = 0;
   bool has_picture_ = false;
 };

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/gtk/video_stage.h"
 #include "receiver/log.h"
 
 namespace plumo::test {
@@ -18,9 +19,9 @@ StageWindow::StageWindow(int width, int height, const char *stage_css_colour) {
   gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
   gtk_window_set_default_size(GTK_WINDOW(window), width, height);
   overlay = gtk_overlay_new();
-  stage = gtk_fixed_new();
-  gtk_widget_set_name(stage, "plumo-video-stage");
-  gtk_overlay_set_child(GTK_OVERLAY(overlay), stage);
+  const VideoStage video_stage = create_video_stage("plumo-video-stage");
+  stage = video_stage.stage;
+  gtk_overlay_set_child(GTK_OVERLAY(overlay), video_stage.frame);
   gtk_window_set_child(GTK_WINDOW(window), overlay);
 
   GtkCssProvider *css = gtk_css_provider_new();

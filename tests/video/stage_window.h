@@ -1,6 +1,6 @@
 // Test helpers for the video layer on a real display: a window built the way
 // the application builds its own (a GtkOverlay whose main child is the
-// GtkFixed video stage, optionally a transparent web view above it), a way to
+// application's video stage, optionally a transparent web view above it), a way to
 // run the main loop until something holds, screenshots of the X screen read
 // back as pixels, a recorder of log lines and a known test picture.
 #ifndef PLUMO_TESTS_VIDEO_STAGE_WINDOW_H

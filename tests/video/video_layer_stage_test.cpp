@@ -110,24 +110,39 @@ TEST_F(VideoLayerOnStage, CustomFrameAppliesAtOnceWhenAttachedAndClearReturnsToT
   EXPECT_TRUE(layer_reaches(window.stage, 0, 0, kStageWidth, kStageHeight)) << "the frame check keeps it there";
 }
 
-// The window grows here: a layer that fills the stage also sets the stage's
-// minimum size, so a shrinking window is held at the layer's size.
-TEST(VideoLayerOnResizedStage, FrameCheckFollowsTheStageWhenTheWindowGrows) {
+// A layer that fills the stage must not hold the window at its size: the
+// window shrinks as well as grows, and the layer follows it both ways.
+TEST(VideoLayerOnResizedStage, LayerFollowsTheWindowWhenItGrowsAndWhenItShrinks) {
   StageWindow window(400, 300, "rgb(128, 128, 0)");
   const TestPicture picture = TestPicture::quadrants(64, 36);
   PlumoVideoLayer layer;
   layer.attach_to_stage(window.stage);
   ASSERT_TRUE(layer_reaches(window.stage, 0, 0, 400, 300));
+
+  struct Step {
+    int width, height;
+  };
+  for (const Step step : {Step{600, 400}, Step{200, 150}, Step{500, 240}}) {
+    window.resize(step.width, step.height);
+    ASSERT_TRUE(run_until(
+        [&] {
+          return gtk_widget_get_width(window.window) == step.width &&
+                 gtk_widget_get_height(window.window) == step.height;
+        },
+        5000))
+        << "the window takes " << step.width << "x" << step.height << "; it is " << gtk_widget_get_width(window.window)
+        << "x" << gtk_widget_get_height(window.window);
+    send_frames(layer, picture, 1);
+    EXPECT_TRUE(layer_reaches(window.stage, 0, 0, step.width, step.height))
+        << "the layer fills the " << step.width << "x" << step.height << " stage";
+  }
+
   layer.set_custom_frame({0, 0, 100, 100});
-  ASSERT_TRUE(layer_reaches(window.stage, 0, 200, 100, 100));
-
-  window.resize(600, 400);
-  ASSERT_TRUE(run_until([&] { return gtk_widget_get_height(window.stage) == 400; }, 5000));
+  EXPECT_TRUE(layer_reaches(window.stage, 0, 140, 100, 100)) << "a custom frame sits at the bottom of the stage";
+  window.resize(300, 200);
+  ASSERT_TRUE(run_until([&] { return gtk_widget_get_height(window.stage) == 200; }, 5000));
   send_frames(layer, picture, 1);
-
-  EXPECT_TRUE(layer_reaches(window.stage, 0, 300, 100, 100)) << "still at the bottom of the larger stage";
-  layer.clear_custom_frame();
-  EXPECT_TRUE(layer_reaches(window.stage, 0, 0, 600, 400));
+  EXPECT_TRUE(layer_reaches(window.stage, 0, 100, 100, 100)) << "and stays there when the window shrinks";
 }
 
 TEST_F(VideoLayerOnStage, ReattachMovesTheLayerToTheNewStage) {

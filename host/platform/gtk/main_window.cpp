@@ -1,6 +1,7 @@
 #include "platform/gtk/main_window.h"
 
 #include "platform/gtk/bare_x11_fullscreen.h"
+#include "platform/gtk/video_stage.h"
 
 namespace plumo {
 
@@ -47,13 +48,8 @@ GtkWindow* create_main_window(GtkApplication* application, const WindowConfig& c
   gtk_window_set_resizable(GTK_WINDOW(window), TRUE);
   if (config.transparent) make_background_transparent(window);
 
-  GtkWidget* stage = gtk_fixed_new();
-  gtk_widget_set_name(stage, kVideoStageName);
-  gtk_widget_set_hexpand(stage, TRUE);
-  gtk_widget_set_vexpand(stage, TRUE);
-
   GtkWidget* overlay = gtk_overlay_new();
-  gtk_overlay_set_child(GTK_OVERLAY(overlay), stage);
+  gtk_overlay_set_child(GTK_OVERLAY(overlay), create_video_stage(kVideoStageName).frame);
   gtk_widget_set_hexpand(page, TRUE);
   gtk_widget_set_vexpand(page, TRUE);
   gtk_overlay_add_overlay(GTK_OVERLAY(overlay), page);

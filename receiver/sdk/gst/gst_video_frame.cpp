@@ -3,6 +3,28 @@
 namespace plumo::gst {
 namespace {
 
+// The caps always carry a colorimetry: the decoder's, or GStreamer's default
+// for the picture size. SMPTE 240M is BT.709 in all but name and FCC is
+// BT.601 for this purpose.
+VideoColorimetry colorimetry_of(const GstVideoColorimetry &colorimetry) {
+  VideoColorimetry result;
+  switch (colorimetry.matrix) {
+    case GST_VIDEO_COLOR_MATRIX_BT709:
+    case GST_VIDEO_COLOR_MATRIX_SMPTE240M:
+      result.matrix = VideoColorimetry::Matrix::Bt709;
+      break;
+    case GST_VIDEO_COLOR_MATRIX_BT2020:
+      result.matrix = VideoColorimetry::Matrix::Bt2020;
+      break;
+    default:
+      result.matrix = VideoColorimetry::Matrix::Bt601;
+      break;
+  }
+  result.range = colorimetry.range == GST_VIDEO_COLOR_RANGE_0_255 ? VideoColorimetry::Range::Full
+                                                                  : VideoColorimetry::Range::Limited;
+  return result;
+}
+
 // Keeps the sample's buffer mapped while the planes are read.
 class MappedI420Buffer final : public sdk::I420Buffer {
  public:
@@ -17,6 +39,7 @@ class MappedI420Buffer final : public sdk::I420Buffer {
   int stride_y() const override { return GST_VIDEO_FRAME_PLANE_STRIDE(&frame_, 0); }
   int stride_u() const override { return GST_VIDEO_FRAME_PLANE_STRIDE(&frame_, 1); }
   int stride_v() const override { return GST_VIDEO_FRAME_PLANE_STRIDE(&frame_, 2); }
+  VideoColorimetry colorimetry() const override { return colorimetry_of(GST_VIDEO_INFO_COLORIMETRY(&frame_.info)); }
 
  private:
   const uint8_t *plane(int index) const {
