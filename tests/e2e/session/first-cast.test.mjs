@@ -125,10 +125,13 @@ test('a phone casts to the native receiver through the session code', async () =
   const sentIds = async () => new Set((await control.sent({ role: 'primary', privateIP: PHONE_IP })).map((e) => e.id));
   const expected = ['connection_state', 'initwebrtc', 'icecandidate'];
   const ids = await control
-    .waitFor(async () => {
-      const seen = await sentIds();
-      return expected.every((id) => seen.has(id)) && seen;
-    }, { timeoutMs: 5000, what: 'the session messages' })
+    .waitFor(
+      async () => {
+        const seen = await sentIds();
+        return expected.every((id) => seen.has(id)) && seen;
+      },
+      { timeoutMs: 5000, what: 'the session messages' },
+    )
     .catch(() => sentIds());
   for (const id of expected) assert.ok(ids.has(id), `screen sent ${id}`);
   assert.deepEqual(screen.lines.filter(isFailure), []);
