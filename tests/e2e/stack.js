@@ -21,7 +21,8 @@ const BACKEND_PORT = 47443;
 const CONTROL_PORT = 47480;
 export const SCREEN_SIZE = { width: 1920, height: 1080 };
 
-export async function startStack({ name, configRows = [] }) {
+/** settings: backend simulator settings in force before the screen starts (for example {outage: true}). */
+export async function startStack({ name, configRows = [], settings = {} }) {
   const plumoTv = process.env.PLUMO_TV;
   if (!plumoTv) throw new Error('PLUMO_TV must name the plumo-tv executable');
   const dir = await mkdtemp(join(tmpdir(), `plumo-e2e-${name}-`));
@@ -38,6 +39,7 @@ export async function startStack({ name, configRows = [] }) {
     stack.sim = sim;
     stack.control = new BackendControl(sim.controlUrl);
     await stack.control.setConfigRows(configRows);
+    if (Object.keys(settings).length > 0) await stack.control.updateSettings(settings);
     stack.screenSaver = await startScreenSaver();
     cleanups.push(() => stack.screenSaver.close());
     stack.audio = await startAudioOutput(dir);

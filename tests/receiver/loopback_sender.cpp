@@ -1,5 +1,6 @@
 #include "loopback_sender.h"
 
+#include <gst/rtp/rtp.h>
 #include <gst/sdp/sdp.h>
 #include <gst/video/video.h>
 #include <gst/webrtc/webrtc.h>
@@ -52,22 +53,19 @@ GstPad *static_pad(GstElement *pipeline, const char *element_name, const char *p
   return pad;
 }
 
-// The first element made by `factory` inside `bin`, with a reference; null if none.
-GstElement *find_by_factory(GstBin *bin, const char *factory) {
+// Calls `visit` with every element made by `factory` inside `bin`.
+template <typename Visit>
+void for_each_made_by(GstBin *bin, const char *factory, Visit visit) {
   GstIterator *children = gst_bin_iterate_recurse(bin);
   GValue item = G_VALUE_INIT;
-  GstElement *found = nullptr;
-  while (found == nullptr && gst_iterator_next(children, &item) == GST_ITERATOR_OK) {
+  while (gst_iterator_next(children, &item) == GST_ITERATOR_OK) {
     auto *element = GST_ELEMENT(g_value_get_object(&item));
     GstElementFactory *element_factory = gst_element_get_factory(element);
-    if (element_factory != nullptr && std::strcmp(GST_OBJECT_NAME(element_factory), factory) == 0) {
-      found = GST_ELEMENT(gst_object_ref(element));
-    }
+    if (element_factory != nullptr && std::strcmp(GST_OBJECT_NAME(element_factory), factory) == 0) visit(element);
     g_value_reset(&item);
   }
   g_value_unset(&item);
   gst_iterator_free(children);
-  return found;
 }
 
 }  // namespace
@@ -161,12 +159,34 @@ uint64_t LoopbackSender::dropped_video_packets() const { return losses_->dropped
 
 unsigned LoopbackSender::key_frame_requests() const { return losses_->key_frame_requests; }
 
+void LoopbackSender::count_nacks() {
+  for_each_made_by(GST_BIN(webrtcbin_), "rtpsession", [this](GstElement *element) {
+    GObject *session = nullptr;
+    g_object_get(element, "internal-session", &session, nullptr);
+    if (session == nullptr) return;
+    g_signal_connect_data(
+        session, "on-feedback-rtcp",
+        G_CALLBACK(+[](GObject *, guint type, guint fbtype, guint, guint, GstBuffer *, gpointer data) {
+          if (type == GST_RTCP_TYPE_RTPFB && fbtype == GST_RTCP_RTPFB_TYPE_NACK) {
+            ++(*static_cast<std::shared_ptr<Losses> *>(data))->nacks;
+          }
+        }),
+        new std::shared_ptr<Losses>(losses_),
+        [](gpointer data, GClosure *) { delete static_cast<std::shared_ptr<Losses> *>(data); },
+        static_cast<GConnectFlags>(0));
+    g_object_unref(session);
+  });
+}
+
+unsigned LoopbackSender::nacks_received() const { return losses_->nacks; }
+
 unsigned LoopbackSender::retransmitted_packets() const {
-  GstElement *rtx = find_by_factory(GST_BIN(webrtcbin_), "rtprtxsend");
-  if (rtx == nullptr) return 0;
-  guint packets = 0;
-  g_object_get(rtx, "num-rtx-packets", &packets, nullptr);
-  gst_object_unref(rtx);
+  unsigned packets = 0;
+  for_each_made_by(GST_BIN(webrtcbin_), "rtprtxsend", [&packets](GstElement *element) {
+    guint sent = 0;
+    g_object_get(element, "num-rtx-packets", &sent, nullptr);
+    packets += sent;
+  });
   return packets;
 }
 

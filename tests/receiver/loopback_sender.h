@@ -43,6 +43,9 @@ class LoopbackSender {
   uint64_t dropped_video_packets() const;
   // Video packets sent again on request (RFC 4588 retransmissions).
   unsigned retransmitted_packets() const;
+  // Starts counting the NACKs that arrive from the receiver; call once media flows.
+  void count_nacks();
+  unsigned nacks_received() const;
   // Key frames the receiver asked the encoder for.
   unsigned key_frame_requests() const;
 
@@ -67,6 +70,7 @@ class LoopbackSender {
     std::atomic<bool> drop_next_video = false;
     std::atomic<uint64_t> dropped_video = 0;
     std::atomic<unsigned> key_frame_requests = 0;
+    std::atomic<unsigned> nacks = 0;
   };
   std::shared_ptr<Losses> losses_;
 };

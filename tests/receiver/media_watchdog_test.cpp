@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ struct Scenario {
   std::string name;
   std::vector<Step> steps;
 };
+
+void PrintTo(const Scenario &scenario, std::ostream *out) { *out << scenario.name; }
 
 std::string text(const std::vector<Verdict> &verdicts) {
   static const char *kNames[] = {"key frame (silence)", "disconnected", "resumed", "key frame (frozen)"};

@@ -29,6 +29,8 @@ export class Backend {
       screenLog: this.screenMessages,
       log: this.log,
       autoAnnounce: () => this.settings.autoAnnounce,
+      answerOverride: () => this.settings.answerOverride,
+      keepOrphanSessions: () => this.settings.keepOrphanSessions,
     });
     this.reset();
   }
@@ -41,6 +43,12 @@ export class Backend {
       iceServers: this.options.stunUrl ? [{ url: this.options.stunUrl, urls: this.options.stunUrl }] : [],
       ntsTokens: [],
       autoAnnounce: true,
+      // true: every new connection to the HTTPS port is cut, as if nothing listened.
+      outage: false,
+      // A text: the data of every "sdp" message a phone sends is replaced by it.
+      answerOverride: undefined,
+      // true: a session whose phone is gone stays open and silent (no "no-route").
+      keepOrphanSessions: false,
     };
     this.configRows = [];
     this.pairGrants.clear();

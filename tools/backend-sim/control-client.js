@@ -19,7 +19,8 @@ export class BackendControl {
 
   state = () => this.#call('GET', '/state');
   reset = () => this.#call('POST', '/reset');
-  /** changes: {myipAddress, pairLifetimeSeconds, iceServers, ntsTokens, autoAnnounce, lockGraceMs} */
+  /** changes: {myipAddress, pairLifetimeSeconds, iceServers, ntsTokens, autoAnnounce, lockGraceMs, outage,
+   *  answerOverride, keepOrphanSessions} */
   updateSettings = (changes) => this.#call('PATCH', '/settings', changes);
   configRows = () => this.#call('GET', '/config/rows');
   setConfigRows = (rows) => this.#call('PUT', '/config/rows', rows);

@@ -50,6 +50,9 @@ export async function startBackendSim(options = {}) {
       supabaseKey: settings.supabaseKey,
       log,
     });
+    https.on('connection', (socket) => {
+      if (backend.settings.outage) socket.destroy();
+    });
     https.on('request', createRequestHandler(backend, originPolicy));
     const socketEndpoints = createSocketEndpoints(backend, originPolicy);
     https.on('upgrade', socketEndpoints.handleUpgrade);

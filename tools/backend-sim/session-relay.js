@@ -39,8 +39,16 @@ export class SessionRelay {
   #screens = new Set();
 
   /** phones: PhoneRegistry; listens: ListenHub; screenLog: RequestLog of the screen's messages. */
-  constructor({ phones, listens, screenLog, log, autoAnnounce }) {
-    Object.assign(this, { phones, listens, screenLog, log, autoAnnounce });
+  constructor({
+    phones,
+    listens,
+    screenLog,
+    log,
+    autoAnnounce,
+    answerOverride = () => undefined,
+    keepOrphanSessions = () => false,
+  }) {
+    Object.assign(this, { phones, listens, screenLog, log, autoAnnounce, answerOverride, keepOrphanSessions });
   }
 
   attachScreen(session, socket) {
@@ -81,7 +89,8 @@ export class SessionRelay {
     if (!SCREEN_TO_PHONE.includes(id)) return;
     const phone = session.phone;
     if (!this.phones.isConnected(phone)) {
-      this.#toScreen(session, frame('no-route'));
+      // A backend that has not noticed the phone is gone says nothing.
+      if (!this.keepOrphanSessions()) this.#toScreen(session, frame('no-route'));
     } else if (phone.screen === session) {
       this.#toPhone(phone, text);
     }
@@ -119,7 +128,8 @@ export class SessionRelay {
       return;
     }
     if (!PHONE_TO_SCREEN.includes(message?.id)) return;
-    if (phone.screen) this.#toScreen(phone.screen, frame(message.id, message.data ?? ''));
+    const override = message.id === 'sdp' ? this.answerOverride() : undefined;
+    if (phone.screen) this.#toScreen(phone.screen, frame(message.id, override ?? message.data ?? ''));
     else this.#toPhone(phone, frame('no-route'));
   }
 

@@ -120,8 +120,19 @@ test('a phone casts to the native receiver through the session code', async () =
   await phone.waitFor((status) => status.peer === 'connected', { what: 'the phone peer connected' });
 
   const control = new BackendControl(sim.controlUrl);
-  const sent = await control.sent({ role: 'primary', privateIP: PHONE_IP });
-  const ids = new Set(sent.map((entry) => entry.id));
-  for (const id of ['connection_state', 'initwebrtc', 'icecandidate']) assert.ok(ids.has(id), `screen sent ${id}`);
+  // The first connection-state report goes out a second after the socket
+  // opened, which a fast negotiation may beat.
+  const sentIds = async () => new Set((await control.sent({ role: 'primary', privateIP: PHONE_IP })).map((e) => e.id));
+  const expected = ['connection_state', 'initwebrtc', 'icecandidate'];
+  const ids = await control
+    .waitFor(
+      async () => {
+        const seen = await sentIds();
+        return expected.every((id) => seen.has(id)) && seen;
+      },
+      { timeoutMs: 5000, what: 'the session messages' },
+    )
+    .catch(() => sentIds());
+  for (const id of expected) assert.ok(ids.has(id), `screen sent ${id}`);
   assert.deepEqual(screen.lines.filter(isFailure), []);
 });
