@@ -59,6 +59,9 @@ const char *__tsan_default_suppressions() {
          "race_top:libgstsdp-1.0.so.0\n"
          "race_top:libgstvideotestsrc.so\n"
          "race_top:libgstcoreelements.so\n"
+         // ORC (GStreamer's conversion kernels) fills its opcode tables once
+         // behind its own lock, which the sanitizer cannot see.
+         "race_top:liborc-0.4.so.0\n"
          "thread:libglib-2.0.so.0\n"
          "mutex:libgstcoreelements.so\n";
 }

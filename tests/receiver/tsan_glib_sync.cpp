@@ -1,14 +1,19 @@
-// ThreadSanitizer cannot see GLib's locks: GMutex, GRecMutex and GCond are
-// built on raw futexes inside an uninstrumented library. Every hand-over that
-// GStreamer makes under them (a GstPromise answered on webrtcbin's thread, a
-// pad or object lock) then looks unsynchronised, and the report lands in our
-// own code that handed the data over. Rather than suppress those reports,
-// this file tells the sanitizer about the locks: it interposes the lock
-// functions that GStreamer's libraries call, forwards each to GLib, and marks
-// the lock's address as released before an unlock or wait and acquired after
-// a lock or wait. Compiled only into the thread-sanitizer tree's tests.
+// ThreadSanitizer cannot see GLib's locks and reference counts: GMutex,
+// GRecMutex and GCond are built on raw futexes, and GObject and
+// GstMiniObject count references with atomics, all inside uninstrumented
+// libraries. Every hand-over that GStreamer makes with them (a GstPromise
+// answered on webrtcbin's thread and freed by whichever thread lets go last,
+// a pad or object lock) then looks unsynchronised, and the report lands in
+// our own code that handed the data over. Rather than suppress those
+// reports, this file tells the sanitizer about them: it interposes the
+// functions that GStreamer's libraries and our code call, forwards each to
+// GLib, and marks the lock's address as released before an unlock or wait
+// and acquired after a lock or wait, and each unref as the acquire-release
+// step that the atomic decrement is. Compiled only into the thread-sanitizer
+// tree's tests.
 #include <dlfcn.h>
-#include <glib.h>
+#include <glib-object.h>
+#include <gst/gst.h>
 
 extern "C" {
 void __tsan_acquire(void *address);
@@ -77,6 +82,20 @@ gboolean g_cond_wait_until(GCond *cond, GMutex *mutex, gint64 end_time) {
   const gboolean signalled = wait_until(cond, mutex, end_time);
   __tsan_acquire(mutex);
   return signalled;
+}
+
+void g_object_unref(gpointer object) {
+  static const auto unref = next_definition<void (*)(gpointer)>("g_object_unref");
+  __tsan_release(object);
+  __tsan_acquire(object);
+  unref(object);
+}
+
+void gst_mini_object_unref(GstMiniObject *object) {
+  static const auto unref = next_definition<void (*)(GstMiniObject *)>("gst_mini_object_unref");
+  __tsan_release(object);
+  __tsan_acquire(object);
+  unref(object);
 }
 
 }  // extern "C"
