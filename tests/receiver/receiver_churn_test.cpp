@@ -1,11 +1,13 @@
 // Creates and destroys 200 receivers through the C interface on the real
-// stack, some idle, some with an offer in flight, some in the middle of ICE
-// with a live sending peer. Each receiver's callback context is freed right
-// after destroy, as the host does, so a callback that still ran would be a
+// stack, some idle, some with an offer in flight, some connected to a live
+// sending peer with their video layer attached to a window and frames
+// flowing into it. Each receiver's callback context is freed right after
+// destroy, as the host does, so a callback that still ran would be a
 // use-after-free under AddressSanitizer. Threads and file descriptors must
-// not grow.
+// not grow. Runs under Xvfb (the window needs a display).
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -56,6 +58,7 @@ struct CallbackContext {
   std::string offer;
   std::atomic<int> candidates = 0;
   std::atomic<int> states = 0;
+  std::atomic<bool> connected = false;
 };
 
 plumo_receiver_callbacks callbacks_for(CallbackContext *context) {
@@ -68,7 +71,11 @@ plumo_receiver_callbacks callbacks_for(CallbackContext *context) {
   callbacks.on_ice_candidate = [](const char *, const char *, int32_t, void *data) {
     ++static_cast<CallbackContext *>(data)->candidates;
   };
-  callbacks.on_connection_state = [](const char *, void *data) { ++static_cast<CallbackContext *>(data)->states; };
+  callbacks.on_connection_state = [](const char *state, void *data) {
+    auto *context = static_cast<CallbackContext *>(data);
+    ++context->states;
+    if (std::string(state) == "connected" || std::string(state) == "completed") context->connected = true;
+  };
   callbacks.on_track = [](const char *, void *) {};
   callbacks.user_data = context;
   return callbacks;
@@ -86,10 +93,39 @@ std::string wait_for_offer(CallbackContext &context) {
   return {};
 }
 
+// Runs the main context (where the video layer draws) until `condition` holds
+// or a minute has passed.
+template <typename Condition>
+bool pump_until(Condition condition) {
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    g_main_context_iteration(nullptr, FALSE);
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+// The window whose video stage the connected receivers draw into.
+GtkWindow *stage_window() {
+  static GtkWindow *window = [] {
+    auto *created = GTK_WINDOW(gtk_window_new());
+    gtk_window_set_default_size(created, 640, 360);
+    GtkWidget *overlay = gtk_overlay_new();
+    GtkWidget *stage = gtk_fixed_new();
+    gtk_widget_set_name(stage, "plumo-video-stage");
+    gtk_overlay_set_child(GTK_OVERLAY(overlay), stage);
+    gtk_window_set_child(created, overlay);
+    gtk_window_present(created);
+    return created;
+  }();
+  return window;
+}
+
 enum class Stage { kIdle, kOfferInFlight, kOffered, kConnecting };
 
 // One receiver's life up to `stage`, then destroy and free the context.
-void run_receiver(Stage stage) {
+void run_receiver(Stage stage, const LogCapture &log) {
   auto context = std::make_unique<CallbackContext>();
   plumo_receiver *receiver = plumo_receiver_create(R"([{"urls": "stun:127.0.0.1:3478"}, {"urls": "turn:127.0.0.1:3478",
                                 "username": "u", "credential": "c"}])");
@@ -110,13 +146,21 @@ void run_receiver(Stage stage) {
             plumo_receiver_add_ice_candidate(receiver, candidate.c_str(), "", mline);
           });
       sender->answer_offer(offer);
-      std::this_thread::sleep_for(100ms);
+      plumo_receiver_attach_to_window(receiver, stage_window());
+      EXPECT_TRUE(pump_until([&] { return context->connected.load(); })) << "the sender never connected";
+      // A few frames' time, drawn as they come.
+      const auto frames_until = std::chrono::steady_clock::now() + 300ms;
+      pump_until([&] { return std::chrono::steady_clock::now() > frames_until; });
     }
   }
   // The sender calls into the receiver, so it stops first; then the
   // receiver; then the context goes, as the host frees it.
+  const int detached_before = log.count("[PlumoVideoLayer] Detached");
   sender.reset();
   plumo_receiver_destroy(receiver);
+  if (stage == Stage::kConnecting) {
+    EXPECT_TRUE(pump_until([&] { return log.count("[PlumoVideoLayer] Detached") > detached_before; }));
+  }
   context.reset();
 }
 
@@ -134,14 +178,16 @@ Stage stage_of(int index) {
 
 TEST(ReceiverChurn, TwoHundredReceiversLeaveNoThreadsDescriptorsOrCallbacksBehind) {
   setenv("PLUMO_DEV_ICE_LOOPBACK", "1", 1);
+  ASSERT_TRUE(gtk_init_check()) << "needs a display (run under Xvfb)";
+  stage_window();
   LogCapture quiet;  // keeps 200 receivers' lines off the test output
   // Warm-up: GStreamer's registry, plugin loading and its shared thread pools.
-  for (int i = 0; i < 4; ++i) run_receiver(stage_of(i));
+  for (int i = 0; i < 4; ++i) run_receiver(stage_of(i), quiet);
   std::this_thread::sleep_for(500ms);
   const int threads_before = thread_count();
   const int descriptors_before = descriptor_count();
 
-  for (int i = 0; i < 200; ++i) run_receiver(stage_of(i));
+  for (int i = 0; i < 200; ++i) run_receiver(stage_of(i), quiet);
 
   std::this_thread::sleep_for(500ms);
   // GLib's thread pools keep a few idle workers around, and under the
@@ -152,6 +198,7 @@ TEST(ReceiverChurn, TwoHundredReceiversLeaveNoThreadsDescriptorsOrCallbacksBehin
   EXPECT_LE(thread_count(), threads_before + 16);
   EXPECT_LE(descriptor_count(), descriptors_before + 200) << descriptor_targets();
   EXPECT_EQ(static_cast<int>(quiet.starting_with("[PlumoReceiver] Destroyed").size()), 204);
+  EXPECT_FALSE(quiet.starting_with("[PlumoVideoLayer] displayFrame").empty()) << "no frame reached a layer";
 }
 
 }  // namespace

@@ -18,12 +18,15 @@ const char *__lsan_default_suppressions() { return "leak:_dl_init\n"; }
 // hand-over between GStreamer's threads (streaming tasks, webrtcbin's and the
 // ICE agent's loops, GstTask joins) looks unsynchronised to it.
 //
-// called_from_lib: the sanitizer's interceptors (memcpy, free, ...) ignore
-// calls made from inside these libraries (webrtcbin's plugin among them) and
-// the codec and TLS libraries under them, which allocate, free and copy
+// Interceptors (memcpy, free, pthread_mutex_*, ...) called from libraries
+// that are not instrumented (GLib, GStreamer and its plugins, the codec and
+// TLS libraries, Mesa's software renderer) are not checked
+// (ignore_noninstrumented_modules): those libraries allocate, free and copy
 // memory for each other across hand-overs that stay invisible even with
-// tsan_glib_sync.cpp (GLib's own main-context and queue locks, which GLib
-// takes without going through its exported functions).
+// tsan_glib_sync.cpp (GLib's own main-context and queue locks, Mesa's
+// futexes). Per-library called_from_lib entries would do the same, but the
+// sanitizer aborts when such a library is unloaded, as Mesa's driver is.
+// Calls from our own code are checked as ever.
 //
 // race_top: a race report is dropped only when the racing access itself (the
 // top frame of an access stack) is inside one of these libraries. A plain
@@ -33,23 +36,10 @@ const char *__lsan_default_suppressions() { return "leak:_dl_init\n"; }
 //
 // thread: GLib's shared thread pools keep idle workers that are never joined.
 // mutex: GStreamer's core elements mix GMutex and pthread locking.
+const char *__tsan_default_options() { return "ignore_noninstrumented_modules=1"; }
+
 const char *__tsan_default_suppressions() {
-  return "called_from_lib:libglib-2.0.so.0\n"
-         "called_from_lib:libgobject-2.0.so.0\n"
-         "called_from_lib:libgio-2.0.so.0\n"
-         "called_from_lib:libgstreamer-1.0.so.0\n"
-         "called_from_lib:libgstbase-1.0.so.0\n"
-         "called_from_lib:libgstrtp-1.0.so.0\n"
-         "called_from_lib:libgstwebrtc-1.0.so.0\n"
-         "called_from_lib:libgstwebrtcnice-1.0.so.0\n"
-         "called_from_lib:libnice.so.10\n"
-         "called_from_lib:libgstwebrtc.so\n"
-         "called_from_lib:libgstvideo-1.0.so.0\n"
-         "called_from_lib:libvpx.so.7\n"
-         "called_from_lib:libopus.so.0\n"
-         "called_from_lib:libcrypto.so.3\n"
-         "called_from_lib:libssl.so.3\n"
-         "race_top:libglib-2.0.so.0\n"
+  return "race_top:libglib-2.0.so.0\n"
          "race_top:libgobject-2.0.so.0\n"
          "race_top:libgstreamer-1.0.so.0\n"
          "race_top:libgstbase-1.0.so.0\n"
@@ -59,6 +49,12 @@ const char *__tsan_default_suppressions() {
          "race_top:libgstsdp-1.0.so.0\n"
          "race_top:libgstvideotestsrc.so\n"
          "race_top:libgstcoreelements.so\n"
+         // ORC (GStreamer's conversion kernels) fills its opcode tables once
+         // behind its own lock, which the sanitizer cannot see.
+         "race_top:liborc-0.4.so.0\n"
+         // Mesa's software renderer (llvmpipe) hands work between its own
+         // threads with futexes the sanitizer cannot see.
+         "race_top:swrast_dri.so\n"
          "thread:libglib-2.0.so.0\n"
          "mutex:libgstcoreelements.so\n";
 }
