@@ -11,7 +11,13 @@ const char *__asan_default_options() { return "fast_unwind_on_malloc=0"; }
 
 // LeakSanitizer: GLib allocates its per-process tables while the dynamic
 // loader runs library constructors and never frees them by design.
-const char *__lsan_default_suppressions() { return "leak:_dl_init\n"; }
+// GLib's interned strings and fontconfig's configuration (loaded for GTK's
+// window) are kept for the life of the process, also by design.
+const char *__lsan_default_suppressions() {
+  return "leak:_dl_init\n"
+         "leak:g_intern_string\n"
+         "leak:libfontconfig.so.1\n";
+}
 
 // ThreadSanitizer: GLib 2.74 builds GMutex, GCond, GRecMutex and its reference
 // counts on raw futexes and atomics that the sanitizer cannot see, so every
