@@ -13,10 +13,14 @@ const char *__asan_default_options() { return "fast_unwind_on_malloc=0"; }
 // loader runs library constructors and never frees them by design.
 // GLib's interned strings and fontconfig's configuration (loaded for GTK's
 // window) are kept for the life of the process, also by design.
+// JavaScriptCore's own allocations for a web view are freed by its garbage
+// collector, which need not run before a short test process exits; only
+// memory allocated inside JavaScriptCore is dropped from the report.
 const char *__lsan_default_suppressions() {
   return "leak:_dl_init\n"
          "leak:g_intern_string\n"
-         "leak:libfontconfig.so.1\n";
+         "leak:libfontconfig.so.1\n"
+         "leak:libjavascriptcoregtk-6.0.so.1\n";
 }
 
 // ThreadSanitizer: GLib 2.74 builds GMutex, GCond, GRecMutex and its reference
