@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <thread>
 
@@ -50,6 +51,7 @@ class RoleCheckingEmitter : public EventEmitter {
 TEST(CallbackLifetime, CallbacksRacingDestroyNeverUseAFreedContext) {
   constexpr int kCycles = 1000;
   constexpr int kFiringThreads = 4;
+  constexpr int kMinEvents = 100;
   fake_receiver::reset();
   auto emitter = std::make_shared<RoleCheckingEmitter>();
   CommandDispatcher dispatcher;
@@ -75,7 +77,14 @@ TEST(CallbackLifetime, CallbacksRacingDestroyNeverUseAFreedContext) {
     });
   }
 
-  for (int cycle = 0; cycle < kCycles; ++cycle) {
+  // On a busy machine the firing threads may barely run during the first
+  // cycles: go on until callbacks have been seen, within a deadline.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto keep_cycling = [&](int cycle) {
+    if (cycle < kCycles) return true;
+    return emitter->emitted() < kMinEvents && std::chrono::steady_clock::now() < deadline;
+  };
+  for (int cycle = 0; keep_cycling(cycle); ++cycle) {
     std::string role = cycle % 2 ? "secondary" : "primary";
     invoke("create_peer_connection", {{"role", role}, {"iceServersJson", "[]"}});
     emitter->created(fake_receiver::last_serial(), role);
@@ -88,7 +97,7 @@ TEST(CallbackLifetime, CallbacksRacingDestroyNeverUseAFreedContext) {
   done = true;
   for (auto& thread : firing) thread.join();
 
-  EXPECT_GT(emitter->emitted(), 0);
+  EXPECT_GE(emitter->emitted(), kMinEvents);
   EXPECT_EQ(emitter->misrouted(), 0);
   // Only the test and the registry still hold the emitter: every context is gone.
   EXPECT_EQ(emitter.use_count(), 2);
