@@ -1,5 +1,6 @@
-// Lint rules of the front end: recommended JavaScript and TypeScript rules and
-// the rules of hooks.
+// Lint rules of the front end: recommended JavaScript and TypeScript rules,
+// the rules of hooks, and the direction of imports between the layers: the
+// network layer (net/) never imports the UI (ui/); the UI subscribes to it.
 import js from "@eslint/js";
 import globals from "globals";
 import reactHooks from "eslint-plugin-react-hooks";
@@ -13,5 +14,21 @@ export default tseslint.config(
     languageOptions: { ecmaVersion: 2022, globals: { ...globals.browser, ...globals.node } },
     plugins: { "react-hooks": reactHooks },
     rules: { ...reactHooks.configs.recommended.rules },
+  },
+  {
+    files: ["net/**/*.{ts,tsx}"],
+    rules: {
+      "no-restricted-imports": [
+        "error",
+        {
+          patterns: [
+            {
+              group: ["**/ui", "**/ui/**"],
+              message: "The network layer imports nothing from the UI: emit an event that the UI subscribes to.",
+            },
+          ],
+        },
+      ],
+    },
   },
 );

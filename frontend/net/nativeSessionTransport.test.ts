@@ -2,12 +2,11 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vite
 import { fakeHost } from "./testing/fakeHostBridge";
 import { FakeWebSocket } from "./testing/fakeWebSocket";
 import { NativeSessionTransport } from "./nativeSessionTransport";
-import { navigateHome } from "./navigateHome";
 import { NetworkIdentity } from "./networkIdentity";
 import { encodeScreenDetails, SCREEN_ID_KEY } from "./screenIdentity";
+import { sessionEnds } from "./sessionEnds";
 
 vi.mock("./hostBridge", () => import("./testing/fakeHostBridge"));
-vi.mock("./navigateHome", () => ({ navigateHome: vi.fn() }));
 vi.mock("./globalConfig", () => ({ getBackendHost: () => "cast.example.test" }));
 vi.mock("./settings", () => ({ settings: { stunUrl: "stun:stun.example.test:3478" } }));
 const TAG = "[NativeSessionTransport:primary]";
@@ -17,6 +16,8 @@ const event = (kind: string) => `native-webrtc:primary:${kind}`;
 let fetchMock: ReturnType<typeof vi.fn>;
 let logs: string[];
 let errors: unknown[][];
+const sessionEnded = vi.fn<(role: string) => void>();
+let stopListening: () => void;
 
 beforeAll(() => localStorage.setItem(SCREEN_ID_KEY, "AbC123xyZ789"));
 
@@ -36,10 +37,12 @@ beforeEach(() => {
   errors = [];
   vi.spyOn(console, "log").mockImplementation((...args) => void logs.push(args.map(String).join(" ")));
   vi.spyOn(console, "error").mockImplementation((...args) => void errors.push(args));
-  vi.mocked(navigateHome).mockClear();
+  sessionEnded.mockClear();
+  stopListening = sessionEnds.on("ended", sessionEnded);
 });
 
 afterEach(() => {
+  stopListening();
   vi.useRealTimers();
   vi.unstubAllGlobals();
   vi.restoreAllMocks();
@@ -111,39 +114,39 @@ describe("session socket", () => {
     expect(socket.packets()[0]).toMatchObject({ private_ip: "192.168.1.30" });
   });
 
-  it("after the backend closes the socket, goes home once per tick until cleanup", async () => {
+  it("after the backend closes the socket, announces the end once per tick until cleanup", async () => {
     const { transport, socket, events } = await openTransport();
     socket.serverOpen();
     socket.serverClose();
     await settle();
     expect(events).toEqual(["disconnected"]);
     expect(fakeHost.commands).toEqual([["destroy_peer_connection", { role: "primary" }]]);
-    expect(navigateHome).not.toHaveBeenCalled();
+    expect(sessionEnded).not.toHaveBeenCalled();
 
     vi.advanceTimersByTime(1000);
-    expect(navigateHome).toHaveBeenCalledTimes(1);
-    expect(navigateHome).toHaveBeenLastCalledWith("primary");
+    expect(sessionEnded).toHaveBeenCalledTimes(1);
+    expect(sessionEnded).toHaveBeenLastCalledWith("primary");
     vi.advanceTimersByTime(2000);
-    expect(navigateHome).toHaveBeenCalledTimes(3);
+    expect(sessionEnded).toHaveBeenCalledTimes(3);
 
     transport.destroy();
     vi.advanceTimersByTime(5000);
-    expect(navigateHome).toHaveBeenCalledTimes(3);
+    expect(sessionEnded).toHaveBeenCalledTimes(3);
     expect(socket.sent).toEqual([]);
   });
 
-  it("on a socket error, logs, stops reporting and goes home", async () => {
+  it("on a socket error, logs, stops reporting and announces the end", async () => {
     const { socket } = await openTransport();
     socket.serverOpen();
     socket.fail();
     expect(errorTexts()).toEqual([`${TAG} WebSocket error`]);
-    expect(navigateHome).toHaveBeenCalledTimes(1);
+    expect(sessionEnded).toHaveBeenCalledTimes(1);
     vi.advanceTimersByTime(5000);
     expect(socket.sent).toEqual([]);
-    expect(navigateHome).toHaveBeenCalledTimes(1);
+    expect(sessionEnded).toHaveBeenCalledTimes(1);
   });
 
-  it("goes home when the socket cannot be created", async () => {
+  it("announces the end when the socket cannot be created", async () => {
     vi.stubGlobal(
       "WebSocket",
       class {
@@ -154,7 +157,7 @@ describe("session socket", () => {
     );
     const transport = new NativeSessionTransport({ phoneIP: "", role: "primary", token: "", roomId: "" });
     expect(errorTexts()).toEqual([`${TAG} Failed to create WebSocket`]);
-    expect(navigateHome).toHaveBeenCalledWith("primary");
+    expect(sessionEnded).toHaveBeenCalledWith("primary");
     transport.destroy();
   });
 });
@@ -167,12 +170,12 @@ describe("backend messages", () => {
     ["heartbeat", { id: "heartbeat" }, 0, []],
     ["an unknown id", { id: "transcription", data: "hello" }, 0, []],
     ["a prototype name as id", { id: "toString" }, 0, []],
-  ])("%s", async (_name, message, homeCalls, expectedErrors) => {
+  ])("%s", async (_name, message, endCalls, expectedErrors) => {
     const { socket } = await openTransport();
     socket.serverOpen();
     socket.serverSend(message);
     await settle();
-    expect(navigateHome).toHaveBeenCalledTimes(homeCalls);
+    expect(sessionEnded).toHaveBeenCalledTimes(endCalls);
     expect(errors).toEqual(expectedErrors);
     expect(fakeHost.commands).toEqual([]);
   });
@@ -367,17 +370,17 @@ describe("connected check", () => {
     expect(socket.packets().map((p) => p.id)).toEqual(["connection_state"]);
     fakeHost.deliver(event("connection-state"), { state: "connected" });
     expect(events).toEqual(["connected", "disconnected", "connected"]);
-    expect(navigateHome).not.toHaveBeenCalled();
+    expect(sessionEnded).not.toHaveBeenCalled();
   });
 
-  it("a native failed state disconnects and ends the session by the return-to-home rule", async () => {
+  it("a native failed state disconnects and announces that the session ended", async () => {
     const { socket, events } = await openTransport();
     socket.serverOpen();
     fakeHost.deliver(event("connection-state"), { state: "connected" });
     fakeHost.deliver(event("connection-state"), { state: "failed" });
     expect(events).toEqual(["connected", "disconnected"]);
-    expect(navigateHome).toHaveBeenCalledTimes(1);
-    expect(navigateHome).toHaveBeenLastCalledWith("primary");
+    expect(sessionEnded).toHaveBeenCalledTimes(1);
+    expect(sessionEnded).toHaveBeenLastCalledWith("primary");
   });
 });
 
@@ -450,7 +453,7 @@ describe("cleanup", () => {
     await settle();
     expect(events).toEqual(["disconnected"]);
     expect(fakeHost.commandNames()).toEqual(["destroy_peer_connection"]);
-    expect(navigateHome).not.toHaveBeenCalled();
+    expect(sessionEnded).not.toHaveBeenCalled();
   });
 
   it("an offer under way when the session ends sends no command", async () => {

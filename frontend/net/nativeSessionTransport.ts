@@ -9,10 +9,10 @@ import { encodeBase64Utf8 } from "./base64";
 import { EventEmitterBase } from "./eventEmitter";
 import { invokeCommand, listenEvent } from "./hostBridge";
 import { fetchIceServers } from "./iceServers";
-import { navigateHome } from "./navigateHome";
 import { decodePhoneAnswer, decodePhoneCandidate, type PhoneAnswer, type PhoneCandidate } from "./phoneSignal";
 import { initialPhoneState, updatePhoneState, type PhoneState } from "./phoneState";
 import { nativeRotationDegrees } from "./rotation";
+import { sessionEnds } from "./sessionEnds";
 import { sessionAddressFor, sessionSender } from "./sessionIdentity";
 import {
   parseBackendMessage,
@@ -135,9 +135,8 @@ export class NativeSessionTransport extends EventEmitterBase<TransportEvents> {
       this.nativeConnected = false;
       this.emit("disconnected");
       // A failed connection never comes back (the receiver also reports it
-      // when it refuses the phone's answer): the session is over, and the
-      // screen goes where a new cast can reach it.
-      if (state === "failed") navigateHome(this.role);
+      // when it refuses the phone's answer): the session is over.
+      if (state === "failed") this.announceEnd();
     }
   }
 
@@ -160,7 +159,7 @@ export class NativeSessionTransport extends EventEmitterBase<TransportEvents> {
       ws = new WebSocket(sessionAddressFor(this.config));
     } catch (error) {
       this.logError("Failed to create WebSocket", error);
-      navigateHome(this.role);
+      this.announceEnd();
       return;
     }
     this.ws = ws;
@@ -171,11 +170,11 @@ export class NativeSessionTransport extends EventEmitterBase<TransportEvents> {
     };
     ws.onerror = (event) => {
       // Closing a socket that is still connecting reports an error too; the
-      // session that closed it is over and must not send the screen home.
+      // session that closed it is over and must not announce an end.
       if (this.cleanedUp) return;
       this.logError("WebSocket error", event);
       this.stopConnectionStateLoop();
-      navigateHome(this.role);
+      this.announceEnd();
     };
     ws.onclose = () => {
       this.wsConnected = false;
@@ -200,10 +199,10 @@ export class NativeSessionTransport extends EventEmitterBase<TransportEvents> {
     this.pingIntervalId = 0;
   }
 
-  /** Sends one message; a socket that is not open sends the screen home instead. */
+  /** Sends one message; a socket that is not open ends the session instead. */
   private sendMsg(id: string, data = ""): void {
     if (!this.ws || this.ws.readyState !== WebSocket.OPEN) {
-      navigateHome(this.role);
+      this.announceEnd();
       return;
     }
     this.ws.send(encodeSessionPacket(id, data, sessionSender(this.role), Date.now()));
@@ -229,7 +228,7 @@ export class NativeSessionTransport extends EventEmitterBase<TransportEvents> {
     webrtcReady: () => void this.onWebRTCReady(),
     answer: (data) => void this.onAnswer(data),
     remoteCandidate: (data) => void this.onRemoteCandidate(data),
-    noRoute: () => navigateHome(this.role),
+    noRoute: () => this.announceEnd(),
     serverError: (text) => {
       if (text !== "core already started") this.logError("Server error:", text);
     },
@@ -299,6 +298,11 @@ export class NativeSessionTransport extends EventEmitterBase<TransportEvents> {
   }
 
   // --- host commands and cleanup ---------------------------------------------
+
+  /** Says that this session is over; the UI decides where the screen goes. */
+  private announceEnd(): void {
+    sessionEnds.emit("ended", this.role);
+  }
 
   /** Invokes a command for this role; refuses once the transport is cleaned up. */
   private async invokeHost(command: string, args: Record<string, unknown> = {}): Promise<unknown> {

@@ -11,6 +11,7 @@ vi.mock("./App", () => ({
   },
 }));
 
+import { sessionEnds } from "../net/sessionEnds";
 import { startApp } from "./startApp";
 
 describe("start-up", () => {
@@ -20,5 +21,12 @@ describe("start-up", () => {
     await act(async () => startApp(root));
     expect(steps).toEqual(["amplitude", "firebase", 'render with background "transparent"']);
     expect(document.documentElement.style.backgroundColor).toBe("transparent");
+  });
+
+  it("sends the screen home when a session ends", async () => {
+    await act(async () => startApp(document.createElement("div")));
+    window.history.replaceState(null, "", "/#/stream?ip=192.168.1.20");
+    sessionEnds.emit("ended", "primary");
+    expect(window.location.hash).toBe("#/");
   });
 });

@@ -1,15 +1,18 @@
 // Start-up, once per page load: analytics first, then a transparent page
 // background so the native video layer beneath the web view shows wherever
-// the page draws nothing, then the first render.
+// the page draws nothing, the return-to-home rule for ended sessions, then the
+// first render.
 import { createRoot } from "react-dom/client";
 import { initAmplitude } from "../analytics/amplitude";
 import { initFirebaseAnalytics } from "../analytics/firebase";
 import { App } from "./App";
+import { navigateHomeWhenSessionsEnd } from "./navigateHome";
 
 export function startApp(rootElement: HTMLElement): void {
   initAmplitude();
   initFirebaseAnalytics();
   document.documentElement.style.backgroundColor = "transparent";
   document.body.style.backgroundColor = "transparent";
+  navigateHomeWhenSessionsEnd();
   createRoot(rootElement).render(<App />);
 }

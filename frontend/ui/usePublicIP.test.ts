@@ -1,11 +1,13 @@
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { ConfigTableAnswer } from "./configTable";
+import type { ConfigTableAnswer } from "../net/configTable";
 
 const readConfigTable = vi.fn<() => Promise<ConfigTableAnswer>>();
-vi.mock("./configTable", () => ({ readConfigTable: () => readConfigTable() }));
+vi.mock("../net/configTable", () => ({ readConfigTable: () => readConfigTable() }));
 
-type Modules = typeof import("./networkIdentity") & typeof import("./globalConfig");
+type Modules = typeof import("../net/networkIdentity") &
+  typeof import("../net/globalConfig") &
+  typeof import("./usePublicIP");
 let m: Modules;
 const fetchMock = vi.fn<typeof fetch>();
 
@@ -21,7 +23,11 @@ beforeEach(async () => {
   vi.resetModules();
   fetchMock.mockReset();
   vi.stubGlobal("fetch", fetchMock);
-  m = { ...(await import("./networkIdentity")), ...(await import("./globalConfig")) };
+  m = {
+    ...(await import("../net/networkIdentity")),
+    ...(await import("../net/globalConfig")),
+    ...(await import("./usePublicIP")),
+  };
 });
 
 async function mountWatcher() {

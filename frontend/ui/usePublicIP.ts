@@ -5,8 +5,8 @@
 // in flight at unmount still completes and still writes NetworkIdentity;
 // only this watcher's state is left alone, and no retry follows.
 import { useEffect, useState } from "react";
-import { discoverPublicIP } from "./publicIPDiscovery";
-import { retryDelayMs } from "./retrySchedule";
+import { discoverPublicIP } from "../net/publicIPDiscovery";
+import { retryDelayMs } from "../net/retrySchedule";
 
 export interface PublicIPState {
   ip: string | null;

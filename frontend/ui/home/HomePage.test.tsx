@@ -28,12 +28,9 @@ const fakes = vi.hoisted(() => {
     },
   };
 });
-vi.mock("../../net/networkIdentity", async (importOriginal) => {
+vi.mock("../usePublicIP", async () => {
   const { useSyncExternalStore } = await import("react");
-  return {
-    ...(await importOriginal<typeof import("../../net/networkIdentity")>()),
-    usePublicIP: () => useSyncExternalStore(fakes.subscribe, () => fakes.publicIP),
-  };
+  return { usePublicIP: () => useSyncExternalStore(fakes.subscribe, () => fakes.publicIP) };
 });
 vi.mock("../listen/useCastScreenListen", async () => {
   const { useSyncExternalStore } = await import("react");
@@ -43,7 +40,7 @@ vi.mock("../../net/endpoints", async (importOriginal) => ({
   ...(await importOriginal<typeof import("../../net/endpoints")>()),
   checkPhoneExists: fakes.checkPhoneExists,
 }));
-vi.mock("../../net/pairGrant", () => ({
+vi.mock("./usePairGrant", () => ({
   usePairGrant: () => ({ qrUrl: null, expiresAt: null, loading: true, error: null }),
 }));
 vi.mock("./leaveFrontEnd", () => ({ leaveFrontEnd: fakes.leaveFrontEnd }));

@@ -6,7 +6,7 @@
 import { useEffect, useMemo } from "react";
 import { Navigate } from "react-router";
 import { isRecentTimestamp } from "../../net/deviceEntry";
-import { usePublicIP } from "../../net/networkIdentity";
+import { usePublicIP } from "../usePublicIP";
 import { isProductionBuild, settings } from "../../net/settings";
 import { useCastScreenListen } from "../listen/useCastScreenListen";
 import { selectAlreadyInUse, useAppSelector } from "../store";

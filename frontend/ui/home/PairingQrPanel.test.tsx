@@ -10,7 +10,7 @@ import { PairingQrPanel } from "./PairingQrPanel";
 import { decodeQrSvg } from "./qrSvgDecoder";
 
 const grant = vi.hoisted(() => ({ qrUrl: null as string | null }));
-vi.mock("../../net/pairGrant", () => ({
+vi.mock("./usePairGrant", () => ({
   usePairGrant: () => ({ qrUrl: grant.qrUrl, expiresAt: null, loading: false, error: null }),
 }));
 

@@ -5,7 +5,7 @@
 import Box from "@mui/material/Box";
 import { QRCodeSVG } from "qrcode.react";
 import { hashPublicIP } from "../../net/networkIdentity";
-import { usePairGrant } from "../../net/pairGrant";
+import { usePairGrant } from "./usePairGrant";
 import { settings } from "../../net/settings";
 import { formatSeenAgo } from "./formatSeenAgo";
 import { PairingInstructions } from "./PairingInstructions";

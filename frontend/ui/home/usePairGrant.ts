@@ -5,7 +5,7 @@
 // shown while a refresh runs, so the QR code does not flicker. An answer that
 // arrives after the watcher was disabled schedules no further request.
 import { useEffect, useRef, useState } from "react";
-import { issuePairGrant, pairGrantRefreshDelaySeconds, PAIR_GRANT_MIN_DELAY_MS } from "./pairGrantIssue";
+import { issuePairGrant, pairGrantRefreshDelaySeconds, PAIR_GRANT_MIN_DELAY_MS } from "../../net/pairGrantIssue";
 
 export interface PairGrantState {
   qrUrl: string | null;

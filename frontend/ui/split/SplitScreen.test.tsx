@@ -19,8 +19,7 @@ const fake = vi.hoisted(() => ({
   secondaryArgs: [] as unknown[],
 }));
 
-vi.mock("../../net/networkIdentity", async (original) => ({
-  ...(await original<typeof import("../../net/networkIdentity")>()),
+vi.mock("../usePublicIP", () => ({
   usePublicIP: () => ({ ip: "203.0.113.5", loading: false, error: null }),
 }));
 vi.mock("../listen/useCastScreenListen", () => ({

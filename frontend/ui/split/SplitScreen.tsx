@@ -7,14 +7,15 @@ import { useMemo, useRef } from "react";
 import Stack from "@mui/material/Stack";
 import Box from "@mui/material/Box";
 import { isRecentTimestamp } from "../../net/deviceEntry";
-import { NetworkIdentity, usePublicIP } from "../../net/networkIdentity";
+import { NetworkIdentity } from "../../net/networkIdentity";
 import { isLandscapeOrientation } from "../../net/rotation";
 import { useCastScreenListen } from "../listen/useCastScreenListen";
 import { PairingQrPanel } from "../home/PairingQrPanel";
 import { resultListOf, useMostRecentResult } from "../home/pairingResult";
-import type { StreamLayoutProps } from "../stream/StreamLayout";
+import type { StreamLayoutProps } from "../stream/streamLayoutProps";
 import { useNativeVideoFrame } from "../stream/useNativeVideoFrame";
 import { PlumoVideo } from "../video/PlumoVideo";
+import { usePublicIP } from "../usePublicIP";
 import { SecondaryScreen } from "./SecondaryScreen";
 import { useSecondPhonePresence } from "./useSecondPhonePresence";
 

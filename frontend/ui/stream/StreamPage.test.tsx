@@ -4,7 +4,7 @@ import { MemoryRouter } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FakeSession } from "./testing/fakeSession";
 import type { PhoneState } from "../../net/phoneState";
-import type { PublicIPState } from "../../net/usePublicIP";
+import type { PublicIPState } from "../usePublicIP";
 import { fakeHost } from "../../net/testing/fakeHostBridge";
 import { createAppStore } from "../store";
 import { StreamPage } from "./StreamPage";
@@ -17,10 +17,7 @@ const fake = vi.hoisted(() => ({
 }));
 
 vi.mock("../../net/sessionManager", () => ({ getPrimarySession: () => fake.session }));
-vi.mock("../../net/networkIdentity", async (original) => ({
-  ...(await original<typeof import("../../net/networkIdentity")>()),
-  usePublicIP: () => fake.publicIP,
-}));
+vi.mock("../usePublicIP", () => ({ usePublicIP: () => fake.publicIP }));
 
 const VALID = "/stream?ip=10.0.0.2&port=3001&deviceType=phone&ts=1700000000000";
 

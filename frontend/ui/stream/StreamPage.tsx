@@ -5,11 +5,12 @@
 import { useCallback, useEffect, useMemo, useRef } from "react";
 import Box from "@mui/material/Box";
 import { ThemeProvider } from "@mui/material/styles";
-import { NetworkIdentity, usePublicIP } from "../../net/networkIdentity";
+import { NetworkIdentity } from "../../net/networkIdentity";
 import { getPrimarySession } from "../../net/sessionManager";
 import type { ConnectionStateReport } from "../../net/sessionManager";
 import { selectThemeMode, useAppSelector } from "../store";
 import { createAppTheme } from "../theme";
+import { usePublicIP } from "../usePublicIP";
 import { ConnectingView } from "./ConnectingView";
 import { DisconnectedView } from "./DisconnectedView";
 import { InvalidStreamView } from "./InvalidStreamView";
