@@ -1,9 +1,13 @@
 // A receiver on the real GStreamer stack against a GStreamer sending peer on
 // loopback: it must connect, report both tracks, decode frames into its layer
-// and log real jitter-buffer figures, for each video codec a phone may send.
+// and log real jitter-buffer figures, for each video codec a phone may send;
+// and its audio-video skew must count the time frames take to reach the
+// screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <regex>
@@ -24,6 +28,36 @@ std::optional<std::pair<double, double>> jitter_buffer_delays(const std::string 
   std::smatch match;
   if (!std::regex_search(line, match, pattern)) return std::nullopt;
   return std::make_pair(std::stod(match[1]), std::stod(match[2]));
+}
+
+// avSkew(video-audio) of a latency line; nullopt while unknown or for other lines.
+std::optional<double> av_skew(const std::string &line) {
+  static const std::regex pattern(R"(avSkew\(video-audio\)=(-?[0-9]+)ms)");
+  std::smatch match;
+  if (!std::regex_search(line, match, pattern)) return std::nullopt;
+  return std::stod(match[1]);
+}
+
+// The median of the first `count` skews the receiver logs from now on;
+// nullopt when they do not come in time.
+std::optional<double> median_logged_skew(LogCapture &log, PlumoReceiver &receiver, size_t count) {
+  log.clear();
+  std::vector<double> skews;
+  wait_until(
+      [&] {
+        receiver.log_stats();
+        std::this_thread::sleep_for(100ms);
+        skews.clear();
+        for (const auto &line : log.starting_with("[PlumoReceiver][latency] audioJB=")) {
+          if (auto skew = av_skew(line)) skews.push_back(*skew);
+        }
+        return skews.size() >= count;
+      },
+      30s);
+  if (skews.size() < count) return std::nullopt;
+  skews.resize(count);
+  std::nth_element(skews.begin(), skews.begin() + count / 2, skews.end());
+  return skews[count / 2];
 }
 
 class LoopbackIntegration : public ::testing::TestWithParam<SentVideoCodec> {};
@@ -62,6 +96,31 @@ TEST_P(LoopbackIntegration, ConnectsReportsTracksDecodesAndMeasuresTheJitterBuff
   EXPECT_LT(delays->second, 3000);
 
   EXPECT_EQ(session.track_kinds(), (std::set<std::string>{"audio", "video"}));
+  if (HasFailure()) {
+    for (const auto &line : log.lines()) std::cerr << line << "\n";
+  }
+}
+
+// The skew compares what is seen with what is heard: a screen that shows each
+// frame later shows older pictures beside the same sound, by as much.
+TEST(LoopbackPlayout, SkewCountsTheTimeFramesTakeToReachTheScreen) {
+  LogCapture log;
+  LoopbackSession session(SentVideoCodec::kH264);
+  session.layer->present_each_frame(0ms);
+  ASSERT_TRUE(wait_until([&] { return session.layer->decoded_frames() >= 30; }, 20s));
+  // Sender reports come every few seconds; the skew reads once both kinds have one.
+  const auto prompt = median_logged_skew(log, *session.receiver, 5);
+  ASSERT_TRUE(prompt) << "the skew never read";
+
+  constexpr auto kDisplayDelay = 300ms;
+  session.layer->present_each_frame(kDisplayDelay);
+  const int decoded = session.layer->decoded_frames();
+  ASSERT_TRUE(wait_until([&] { return session.layer->decoded_frames() >= decoded + 5; }, 20s));
+  const auto late = median_logged_skew(log, *session.receiver, 5);
+  ASSERT_TRUE(late);
+
+  EXPECT_LT(std::abs(*prompt), 1000) << "sound and picture come from one sender within a second of each other";
+  EXPECT_NEAR(*prompt - *late, static_cast<double>(kDisplayDelay.count()), 100);
   if (HasFailure()) {
     for (const auto &line : log.lines()) std::cerr << line << "\n";
   }

@@ -245,6 +245,10 @@ void GstPeerConnection::get_stats(sdk::StatsCompletion completion) {
   gst_promise_unref(promise);
 }
 
+void GstPeerConnection::report_video_presented(int64_t timestamp_ns, int64_t presented_at_ns) {
+  probes_.report_played(sdk::kVideoKind, timestamp_ns, presented_at_ns);
+}
+
 GObjectPtr<NiceAgent> GstPeerConnection::ice_agent() const { return ice_agent_of(webrtcbin_); }
 
 sdk::MediaCounters GstPeerConnection::media_counters() const {
@@ -380,7 +384,10 @@ void GstPeerConnection::on_pad_added(GstElement *, GstPad *pad, gpointer self_po
   std::shared_ptr<sdk::MediaStreamTrack> track;
   if (video) {
     track = link_video_branch(bin, pad, encoding_name, self->track_id_of(pad, sdk::kVideoKind));
-  } else if (kind == sdk::kAudioKind && link_audio_branch(bin, pad, encoding_name)) {
+  } else if (kind == sdk::kAudioKind &&
+             link_audio_branch(bin, pad, encoding_name, [self](int64_t pts_ns, int64_t heard_at_ns) {
+               self->probes_.report_played(sdk::kAudioKind, pts_ns, heard_at_ns);
+             })) {
     track = std::make_shared<RemoteAudioTrack>(self->track_id_of(pad, sdk::kAudioKind));
   }
   if (!track) {

@@ -42,6 +42,7 @@ class GstPeerConnection final : public sdk::PeerConnection {
   void get_stats(sdk::StatsCompletion completion) override;
   sdk::MediaCounters media_counters() const override;
   void request_key_frame() override;
+  void report_video_presented(int64_t timestamp_ns, int64_t presented_at_ns) override;
   void close() override;
 
   // The ICE agent webrtcbin made, for checks of its settings.

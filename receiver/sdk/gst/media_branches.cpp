@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio_output.h"
+#include "audio_playout_probe.h"
 
 namespace plumo::gst {
 namespace {
@@ -77,13 +78,14 @@ std::shared_ptr<GstVideoTrack> link_video_branch(GstBin *bin, GstPad *source, co
   return nullptr;
 }
 
-bool link_audio_branch(GstBin *bin, GstPad *source, const std::string &encoding) {
+bool link_audio_branch(GstBin *bin, GstPad *source, const std::string &encoding, AudioPlayedCallback on_played) {
   if (g_ascii_strcasecmp(encoding.c_str(), "OPUS") != 0) return false;
   GstElement *decoder = make_decoder("opusdec");
   // Concealment, but no in-band FEC: opusdec would hold every packet back until the next one
   // arrives, a packet's time (20 ms) added to all sound to mend the rare lost one.
   if (decoder != nullptr) g_object_set(decoder, "plc", TRUE, "use-inband-fec", FALSE, nullptr);
   GstElement *output = make_audio_output();
+  watch_audio_playout(output, std::move(on_played));
   // Keeps the jitter buffer's thread from waiting on a full device buffer (its delay figure would
   // count the wait); when the sender's clock runs ahead of the device's, the oldest sound goes.
   GstElement *decoupling = make("queue");

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "audio_playout_probe.h"
 #include "gst_video_track.h"
 
 namespace plumo::gst {
@@ -20,7 +21,8 @@ namespace plumo::gst {
 // Null when the encoding has no decoder here.
 std::shared_ptr<GstVideoTrack> link_video_branch(GstBin *bin, GstPad *source, const std::string &encoding,
                                                  const std::string &track_id);
-bool link_audio_branch(GstBin *bin, GstPad *source, const std::string &encoding);
+// `on_played` hears when each decoded buffer reaches the ear.
+bool link_audio_branch(GstBin *bin, GstPad *source, const std::string &encoding, AudioPlayedCallback on_played);
 // Consumes a stream nobody can decode, so that it does not stall the others.
 void link_discard_branch(GstBin *bin, GstPad *source);
 

@@ -3,9 +3,10 @@
 // correctly but this receiver measures: the kind (webrtcbin labels every
 // bundled stream with the first one's), jitter-buffer delay and emitted
 // count (webrtcbin gives zeros; these come from the jitter-buffer probes) and
-// the estimated playout timestamp (from the last unit that left the jitter
-// buffer, mapped to the sender's clock through the sender's latest RTCP sender
-// report; absent until one arrived).
+// the estimated playout timestamp (from the newest media played out, heard at
+// the audio device or seen on the screen, mapped to the sender's clock through
+// the sender's latest RTCP sender report and carried on to now; absent until
+// both a report and a playout are known).
 #ifndef PLUMO_RECEIVER_SDK_GST_STATS_CONVERSION_H
 #define PLUMO_RECEIVER_SDK_GST_STATS_CONVERSION_H
 
