@@ -132,6 +132,7 @@ TEST(StatsConversion, InboundEntriesGetMeasuredFiguresAndPlayoutTime) {
       sdk::StatsEntry{"a", "inbound-rtp", {{"ssrc", 11.0}, {"kind", std::string("video")}}},
       sdk::StatsEntry{"v", "inbound-rtp", {{"ssrc", 22.0}, {"kind", std::string("video")}}},
       sdk::StatsEntry{"o", "outbound-rtp", {{"ssrc", 11.0}}},
+      sdk::StatsEntry{"rtx", "inbound-rtp", {{"ssrc", 33.0}, {"kind", std::string("video")}}},
   };
   JitterBufferFigures audio{"audio", 48000, 11, 0.96, 48000, std::make_pair(uint32_t{48000}, 1000 * kMs)};
   JitterBufferFigures video{"video", 90000, 22, 0.3, 30, std::nullopt};
@@ -147,6 +148,7 @@ TEST(StatsConversion, InboundEntriesGetMeasuredFiguresAndPlayoutTime) {
   EXPECT_EQ(report[1].number("jitterBufferEmittedCount"), 30.0);
   EXPECT_FALSE(report[1].number("estimatedPlayoutTimestamp")) << "no sender report, no playout time";
   EXPECT_FALSE(report[2].number("jitterBufferDelay"));
+  EXPECT_EQ(report.size(), 3u) << "the stream no jitter buffer carried (a retransmission stream) is left out";
 }
 
 // What plays now is what was played out at played_at, carried on by the time

@@ -92,6 +92,17 @@ sdk::StatsReport stats_from_reply(const GstStructure *reply) {
 
 void add_receive_measurements(sdk::StatsReport &report, const std::vector<JitterBufferFigures> &jitter_buffers,
                               const std::vector<SenderReport> &sender_reports, int64_t now_ns) {
+  // A retransmission stream (RTX) has an SSRC of its own but is turned back
+  // into the stream it repairs before any jitter buffer; webrtcbin still
+  // gives it an inbound-rtp entry, labelled with an arbitrary kind and
+  // without figures, which would read as that kind's stream having none.
+  // The W3C counts it within the repaired stream, so it goes.
+  std::erase_if(report, [&](const sdk::StatsEntry &entry) {
+    const auto ssrc = entry.number("ssrc");
+    return entry.type == "inbound-rtp" && ssrc &&
+           std::none_of(jitter_buffers.begin(), jitter_buffers.end(),
+                        [&](const auto &f) { return f.ssrc == static_cast<uint32_t>(*ssrc); });
+  });
   for (auto &entry : report) {
     if (entry.type != "inbound-rtp") continue;
     const auto ssrc = entry.number("ssrc");

@@ -6,7 +6,8 @@
 // the estimated playout timestamp (from the newest media played out, heard at
 // the audio device or seen on the screen, mapped to the sender's clock through
 // the sender's latest RTCP sender report and carried on to now; absent until
-// both a report and a playout are known).
+// both a report and a playout are known). Inbound entries of streams that
+// reach no jitter buffer (retransmission streams) are left out.
 #ifndef PLUMO_RECEIVER_SDK_GST_STATS_CONVERSION_H
 #define PLUMO_RECEIVER_SDK_GST_STATS_CONVERSION_H
 
