@@ -14,6 +14,7 @@
 #include <gst/gst.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ struct SenderReport {
 std::string w3c_name(const std::string &gst_name);
 
 sdk::StatsReport stats_from_reply(const GstStructure *reply);
+
+// The sender's time (NTP, ms) of what the stream plays now; none without a
+// sender report or a playout.
+std::optional<double> playout_timestamp_ms(const JitterBufferFigures &figures,
+                                           const std::vector<SenderReport> &sender_reports, int64_t now_ns);
 
 void add_receive_measurements(sdk::StatsReport &report, const std::vector<JitterBufferFigures> &jitter_buffers,
                               const std::vector<SenderReport> &sender_reports, int64_t now_ns);
