@@ -22,6 +22,10 @@ constexpr VideoDecoding kVideoDecodings[] = {
     {"VP9", "rtpvp9depay", "vp9dec"},
 };
 
+// How much sound the audio queue takes beyond what it holds back before it
+// drops the oldest: a burst the jitter buffer lets go after a late packet.
+constexpr unsigned kAudioBurstMs = 40;
+
 GstElement *make(const char *factory) { return gst_element_factory_make(factory, nullptr); }
 
 // Adds the elements (floating references) to the bin, links them in order
@@ -105,7 +109,7 @@ void hold_audio_back(GstElement *queue, unsigned hold_ms) {
   // Sound leaves only once `hold_ms` of it is queued; room above that keeps
   // a burst from the jitter buffer, and drops the oldest beyond it.
   g_object_set(queue, "min-threshold-time", GstClockTime{hold_ms * GST_MSECOND}, "max-size-time",
-               GstClockTime{(hold_ms + kAudioOutputBufferMs) * GST_MSECOND}, nullptr);
+               GstClockTime{(hold_ms + kAudioBurstMs) * GST_MSECOND}, nullptr);
 }
 
 void link_discard_branch(GstBin *bin, GstPad *source) {
