@@ -17,9 +17,9 @@
 namespace plumo::gst {
 
 // How much audio the output device holds at most, and the size of each write into it. Measured on
-// a loaded 2-core machine: 20 ms lost sound (half the test beeps in one run), 30 ms played all of
-// it as 40 ms did, and keeps the sound within lip-sync reach of a picture shown at once.
-inline constexpr unsigned kAudioOutputBufferMs = 30;
+// a loaded 2-core machine: 20 ms lost sound (half the test beeps in one run), 30 ms lost some in two
+// runs of four (beeps heard 0.77 and 0.81 against 0.92-0.94 with 40 ms), 40 ms none.
+inline constexpr unsigned kAudioOutputBufferMs = 40;
 inline constexpr unsigned kAudioOutputPeriodMs = 10;
 
 // Returns a full reference; the caller adds it to a bin and drops its own.
