@@ -421,8 +421,10 @@ void GstPeerConnection::on_pad_added(GstElement *, GstPad *pad, gpointer self_po
     });
     if (hold_queue != nullptr) {
       track = std::make_shared<RemoteAudioTrack>(self->track_id_of(pad, sdk::kAudioKind));
+      // A new branch starts holding nothing back.
       std::lock_guard lock(self->lip_sync_mutex_);
       self->audio_hold_queue_.reset(GST_ELEMENT(gst_object_ref(hold_queue)));
+      self->matcher_ = AudioDelayMatcher{};
     }
   }
   if (!track) {
