@@ -163,7 +163,12 @@ void PlumoReceiver::attach_to_view(GtkWidget *view) {
   {
     std::lock_guard lock(mutex_);
     if (destroyed_) return;
-    if (!video_layer_) video_layer_ = make_video_layer_();
+    if (!video_layer_) {
+      video_layer_ = make_video_layer_();
+      video_layer_->set_presented_callback([weak = weak_from_this()](int64_t timestamp_ns, int64_t presented_at_ns) {
+        if (auto self = weak.lock()) self->frame_presented(timestamp_ns, presented_at_ns);
+      });
+    }
     layer = video_layer_;
     if (has_pending_frame_) pending_frame = pending_frame_;
     pending_rotation = pending_rotation_;
@@ -426,7 +431,13 @@ void PlumoReceiver::render_frame(const sdk::VideoFrame &frame) {
     view = I420FrameView{i420->width(),    i420->height(),   i420->data_y(),   i420->data_u(),     i420->data_v(),
                          i420->stride_y(), i420->stride_u(), i420->stride_v(), i420->colorimetry()};
   }
+  view.timestamp_ns = frame.timestamp_ns();
   layer->display_frame(view);
+}
+
+void PlumoReceiver::frame_presented(int64_t timestamp_ns, int64_t presented_at_ns) {
+  if (destroyed_) return;
+  if (auto connection = peer_connection()) connection->report_video_presented(timestamp_ns, presented_at_ns);
 }
 
 }  // namespace plumo

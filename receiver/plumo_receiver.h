@@ -96,6 +96,8 @@ class PlumoReceiver final : public sdk::PeerConnectionObserver,
   // sdk::VideoRenderer, on the stack's streaming thread.
   void set_size(int width, int height) override;
   void render_frame(const sdk::VideoFrame &frame) override;
+  // The layer drew a frame; on the thread that draws.
+  void frame_presented(int64_t timestamp_ns, int64_t presented_at_ns);
 
  private:
   explicit PlumoReceiver(Environment environment);

@@ -80,6 +80,11 @@ class PeerConnection {
   // Asks the sender of the video stream for a key frame (a picture loss
   // indication); nothing happens before video arrives.
   virtual void request_key_frame() = 0;
+  // The video frame with `timestamp_ns` (VideoFrame::timestamp_ns) reached
+  // the screen at `presented_at_ns` (monotonic clock): the video's playout
+  // time in the statistics is taken from here, where the picture is seen,
+  // not from where the stack handed the frame out.
+  virtual void report_video_presented(int64_t timestamp_ns, int64_t presented_at_ns) = 0;
   // Ends media and ICE. When it returns, no completion, observer call or
   // renderer call of this connection runs any more.
   virtual void close() = 0;

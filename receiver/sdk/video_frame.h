@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "receiver/video/video_colorimetry.h"
 
@@ -31,6 +32,10 @@ class VideoFrame {
   virtual ~VideoFrame() = default;
   virtual int width() const = 0;
   virtual int height() const = 0;
+  // The stack's own timestamp of the frame (nanoseconds, on the stack's media
+  // clock), to be handed back when the frame reaches the screen; none when
+  // the stack gave it none.
+  virtual std::optional<int64_t> timestamp_ns() const = 0;
   // The picture as I420, or null when it cannot be converted.
   virtual std::shared_ptr<const I420Buffer> to_i420() const = 0;
 };

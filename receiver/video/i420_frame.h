@@ -4,11 +4,13 @@
 // decoded frames reach the video layer: the decoder's own buffer type stays
 // with the WebRTC code, and the layer reads only these plain pointers and
 // strides. The view owns nothing; the planes must stay
-// valid for the duration of the call that receives the view.
+// valid for the duration of the call that receives the view. The timestamp
+// is the WebRTC stack's own, handed back when the picture reaches the screen.
 #ifndef PLUMO_RECEIVER_VIDEO_I420_FRAME_H
 #define PLUMO_RECEIVER_VIDEO_I420_FRAME_H
 
 #include <cstdint>
+#include <optional>
 
 #include "receiver/video/video_colorimetry.h"
 
@@ -19,6 +21,7 @@ struct I420FrameView {
   const uint8_t *y, *u, *v;
   int stride_y, stride_u, stride_v;
   VideoColorimetry colorimetry{};
+  std::optional<int64_t> timestamp_ns;
 };
 
 }  // namespace plumo

@@ -27,6 +27,7 @@ std::unique_ptr<Nv12Frame> convert_i420_to_nv12(const I420FrameView &frame) {
   nv12->chroma_width = chroma_width;
   nv12->chroma_height = chroma_height;
   nv12->colorimetry = frame.colorimetry;
+  nv12->timestamp_ns = frame.timestamp_ns;
   nv12->luma = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(frame.width) * frame.height);
   nv12->chroma = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(nv12->chroma_stride()) * chroma_height);
 

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "receiver/video/i420_frame.h"
 
@@ -22,6 +23,7 @@ struct Nv12Frame {
   std::unique_ptr<uint8_t[]> luma;          // height rows of width bytes
   std::unique_ptr<uint8_t[]> chroma;        // chroma_height rows of 2 * chroma_width bytes
   VideoColorimetry colorimetry;             // as the source frame's
+  std::optional<int64_t> timestamp_ns;      // as the source frame's
 
   int luma_stride() const { return width; }
   int chroma_stride() const { return 2 * chroma_width; }

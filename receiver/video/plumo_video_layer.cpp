@@ -47,6 +47,7 @@ struct PlumoVideoLayer::State {
   GWeakRef stage;  // the GtkFixed attached to, weakly: the window may go first
   int32_t degrees = 0;
   StageBox placement;
+  FramePresentedCallback presented;
 };
 
 namespace {
@@ -107,6 +108,7 @@ void attach_now(State &state, GtkWidget *stage) {
   if (!state.surface) {
     state.surface = std::make_unique<VideoSurface>();
     state.surface->set_rotation_degrees(state.degrees);
+    state.surface->set_presented_callback(state.presented);
   }
   GtkWidget *widget = state.surface->widget();
   g_weak_ref_set(&state.stage, stage);
@@ -196,6 +198,13 @@ void PlumoVideoLayer::set_rotation_degrees(int32_t degrees) {
   run_on_main([state = state_, degrees] {
     state->degrees = degrees;
     if (state->surface) state->surface->set_rotation_degrees(degrees);
+  });
+}
+
+void PlumoVideoLayer::set_presented_callback(FramePresentedCallback callback) {
+  run_on_main([state = state_, callback = std::move(callback)] {
+    state->presented = callback;
+    if (state->surface) state->surface->set_presented_callback(callback);
   });
 }
 

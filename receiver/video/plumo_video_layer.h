@@ -32,6 +32,7 @@ class PlumoVideoLayer final : public VideoLayer {
   void clear_custom_frame() override;
   void set_rotation_degrees(int32_t degrees) override;
   void display_frame(const I420FrameView &frame) override;
+  void set_presented_callback(FramePresentedCallback callback) override;
 
   struct State;
 

@@ -5,11 +5,13 @@
 //
 // Every call may come from any thread and returns without waiting: widget
 // work is queued on the main thread's default GLib context in call order.
-// display_frame is called on a media streaming thread.
+// display_frame is called on a media streaming thread. The frame-presented
+// notification runs on the thread that draws (today the main thread).
 #ifndef PLUMO_RECEIVER_VIDEO_VIDEO_LAYER_H
 #define PLUMO_RECEIVER_VIDEO_VIDEO_LAYER_H
 
 #include <cstdint>
+#include <functional>
 
 #include "receiver/video/i420_frame.h"
 #include "receiver/video/video_rect.h"
@@ -17,6 +19,12 @@
 typedef struct _GtkWidget GtkWidget;
 
 namespace plumo {
+
+// A frame's picture has reached the screen: the frame's timestamp
+// (I420FrameView::timestamp_ns) and when it was drawn, in nanoseconds of the
+// monotonic clock (g_get_monotonic_time's). Once per frame drawn; frames
+// dropped before drawing, and frames without a timestamp, are not reported.
+using FramePresentedCallback = std::function<void(int64_t timestamp_ns, int64_t presented_at_ns)>;
 
 class VideoLayer {
  public:
@@ -42,6 +50,10 @@ class VideoLayer {
   // the call returns. A frame whose planes could not be obtained is passed
   // with null plane pointers: it is counted and then dropped.
   virtual void display_frame(const I420FrameView &frame) = 0;
+
+  // Who hears of each frame that reaches the screen; replaces any earlier
+  // callback.
+  virtual void set_presented_callback(FramePresentedCallback callback) = 0;
 };
 
 }  // namespace plumo

@@ -2,6 +2,7 @@
 #include "receiver/video/video_surface.h"
 
 #include <string>
+#include <utility>
 
 #include "receiver/log.h"
 #include "receiver/video/layer_geometry.h"
@@ -27,6 +28,7 @@ VideoSurface::~VideoSurface() {
       gtk_widget_unparent(area_);
     }
   }
+  stop_watching_paints();
   g_signal_handlers_disconnect_by_data(area_, this);
   g_object_unref(area_);
 }
@@ -42,7 +44,22 @@ void VideoSurface::set_rotation_degrees(int32_t degrees) {
   gtk_gl_area_queue_render(GTK_GL_AREA(area_));
 }
 
+void VideoSurface::set_presented_callback(FramePresentedCallback callback) { presented_ = std::move(callback); }
+
+void VideoSurface::stop_watching_paints() {
+  if (frame_clock_ == nullptr) return;
+  g_signal_handlers_disconnect_by_data(frame_clock_, this);
+  g_object_unref(frame_clock_);
+  frame_clock_ = nullptr;
+  drawn_timestamp_ns_.reset();
+}
+
 void VideoSurface::on_realize(GtkGLArea *area, VideoSurface *self) {
+  self->stop_watching_paints();
+  if (GdkFrameClock *clock = gtk_widget_get_frame_clock(GTK_WIDGET(area))) {
+    self->frame_clock_ = GDK_FRAME_CLOCK(g_object_ref(clock));
+    g_signal_connect(clock, "after-paint", G_CALLBACK(on_after_paint), self);
+  }
   gtk_gl_area_make_current(area);
   if (GError *error = gtk_gl_area_get_error(area)) {
     log_line("[PlumoVideoLayer] OpenGL unavailable: %s", error->message);
@@ -55,6 +72,7 @@ void VideoSurface::on_realize(GtkGLArea *area, VideoSurface *self) {
 }
 
 void VideoSurface::on_unrealize(GtkGLArea *area, VideoSurface *self) {
+  self->stop_watching_paints();
   if (!self->renderer_ready_) return;
   gtk_gl_area_make_current(area);
   if (!gtk_gl_area_get_error(area)) self->renderer_.release();
@@ -66,6 +84,7 @@ gboolean VideoSurface::on_render(GtkGLArea *area, GdkGLContext *, VideoSurface *
   if (self->frame_ && !self->frame_uploaded_) {
     self->renderer_.upload(*self->frame_);
     self->frame_uploaded_ = true;
+    self->drawn_timestamp_ns_ = self->frame_->timestamp_ns;
   }
   const Size layer{static_cast<double>(gtk_widget_get_width(GTK_WIDGET(area))),
                    static_cast<double>(gtk_widget_get_height(GTK_WIDGET(area)))};
@@ -73,6 +92,11 @@ gboolean VideoSurface::on_render(GtkGLArea *area, GdkGLContext *, VideoSurface *
       self->frame_ ? Size{static_cast<double>(self->frame_->width), static_cast<double>(self->frame_->height)} : Size{};
   self->renderer_.draw(picture_corners(layer, picture, self->degrees_));
   return TRUE;
+}
+
+void VideoSurface::on_after_paint(GdkFrameClock *, VideoSurface *self) {
+  const std::optional<int64_t> timestamp = std::exchange(self->drawn_timestamp_ns_, std::nullopt);
+  if (timestamp && self->presented_) self->presented_(*timestamp, g_get_monotonic_time() * 1000);
 }
 
 }  // namespace plumo

@@ -54,9 +54,14 @@ class FakeRtpReceiver final : public sdk::RtpReceiver {
 // A 2x2 I420 picture.
 class FakeVideoFrame final : public sdk::VideoFrame {
  public:
+  explicit FakeVideoFrame(std::optional<int64_t> timestamp_ns = std::nullopt) : timestamp_ns_(timestamp_ns) {}
   int width() const override { return 2; }
   int height() const override { return 2; }
+  std::optional<int64_t> timestamp_ns() const override { return timestamp_ns_; }
   std::shared_ptr<const sdk::I420Buffer> to_i420() const override { return nullptr; }
+
+ private:
+  std::optional<int64_t> timestamp_ns_;
 };
 
 class FakePeerConnection final : public sdk::PeerConnection {
@@ -91,6 +96,14 @@ class FakePeerConnection final : public sdk::PeerConnection {
   void get_stats(sdk::StatsCompletion completion) override { stats_completions.push_back(std::move(completion)); }
   sdk::MediaCounters media_counters() const override { return counters; }
   void request_key_frame() override { ++key_frame_requests; }
+  void report_video_presented(int64_t timestamp_ns, int64_t presented_at_ns) override {
+    std::lock_guard lock(mutex_);
+    presented_.emplace_back(timestamp_ns, presented_at_ns);
+  }
+  std::vector<std::pair<int64_t, int64_t>> presented() const {
+    std::lock_guard lock(mutex_);
+    return presented_;
+  }
   void close() override { events_->push_back("close"); }
 
   sdk::IceConnectionState ice_state = sdk::IceConnectionState::kNew;
@@ -109,6 +122,8 @@ class FakePeerConnection final : public sdk::PeerConnection {
 
  private:
   EventList events_;
+  mutable std::mutex mutex_;
+  std::vector<std::pair<int64_t, int64_t>> presented_;  // guarded by mutex_
 };
 
 // Hands out one prepared connection (or none, when `connection` is null).

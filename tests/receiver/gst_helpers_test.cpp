@@ -50,27 +50,75 @@ TEST(JitterBufferMeter, VideoFrameDelayRunsFromFirstPacketInToMarkerPacketOut) {
   JitterBufferMeter meter;
   meter.on_packet_in(7, 9000, 0);
   meter.on_packet_in(7, 9000, 5 * kMs);
-  meter.on_packet_out(7, 9000, false, 1, 6 * kMs);
-  meter.on_packet_out(7, 9000, true, 1, 10 * kMs);  // frame 1: 10 ms
+  meter.on_packet_out(7, 9000, 0, false, 1, 6 * kMs);
+  meter.on_packet_out(7, 9000, 0, true, 1, 10 * kMs);  // frame 1: 10 ms
   meter.on_packet_in(7, 12000, 40 * kMs);
-  meter.on_packet_out(7, 12000, true, 1, 42 * kMs);  // frame 2: 2 ms
+  meter.on_packet_out(7, 12000, 33 * kMs, true, 1, 42 * kMs);  // frame 2: 2 ms
   const auto figures = meter.figures();
   EXPECT_EQ(figures.ssrc, 7u);
   EXPECT_EQ(figures.emitted_count, 2u);
   EXPECT_NEAR(figures.total_delay_seconds, 0.012, 1e-9);
-  ASSERT_TRUE(figures.last_emitted);
-  EXPECT_EQ(figures.last_emitted->first, 12000u);
+  EXPECT_FALSE(figures.last_played) << "leaving the buffer is not playing out";
 }
 
 TEST(JitterBufferMeter, AudioPacketsWeighByTheirSamplesAndLostFramesAreForgotten) {
   JitterBufferMeter meter;
   meter.on_packet_in(1, 100, 0);
   meter.on_packet_in(1, 1060, 20 * kMs);
-  meter.on_packet_out(1, 1060, true, 960, 80 * kMs);  // 100 never left: lost
-  meter.on_packet_out(1, 100, true, 960, 90 * kMs);   // late and unknown now: not counted
+  meter.on_packet_out(1, 1060, 0, true, 960, 80 * kMs);  // 100 never left: lost
+  meter.on_packet_out(1, 100, 0, true, 960, 90 * kMs);   // late and unknown now: not counted
   const auto figures = meter.figures();
   EXPECT_EQ(figures.emitted_count, 960u);
   EXPECT_NEAR(figures.total_delay_seconds, 0.060 * 960, 1e-6);
+}
+
+// Audio at 48 kHz whose RTP timestamps wrap: units of 20 ms (960 ticks) left
+// the buffer stamped 1000, 1020 and 1060 ms; the one of 1040 ms was lost (the
+// decoder conceals it), and one left without a PTS.
+TEST(JitterBufferMeter, PlayedMediaIsNamedByItsPtsAcrossWrapAndLoss) {
+  JitterBufferMeter meter;
+  meter.set_media("audio", 48000);
+  meter.on_packet_out(1, 0xFFFFFC40u, 1000 * kMs, true, 960, 0);
+  meter.on_packet_out(1, 0, 1020 * kMs, true, 960, 0);
+  meter.on_packet_out(1, 1920, 1060 * kMs, true, 960, 0);
+  meter.on_packet_out(1, 2880, std::nullopt, true, 960, 0);
+  struct Case {
+    const char *name;
+    int64_t pts_ms;
+    std::optional<uint32_t> rtp_timestamp;  // none: not placed
+  };
+  const std::vector<Case> cases = {
+      {"a unit's own PTS", 1000, 0xFFFFFC40u},
+      {"the unit after the wrap", 1020, 0u},
+      {"re-stamped half a packet on", 1030, 480u},
+      {"concealment where a unit was lost", 1040, 960u},
+      {"the newest unit", 1060, 1920u},
+      {"past the newest, within reach", 1100, 3840u},
+      {"older than anything remembered", 990, std::nullopt},
+      {"too far past every unit", 1600, std::nullopt},
+  };
+  for (const auto &test : cases) {
+    const int64_t played_at = 5000 * kMs + test.pts_ms;
+    const auto before = meter.figures().last_played;
+    EXPECT_EQ(meter.on_played(test.pts_ms * kMs, played_at), test.rtp_timestamp.has_value()) << test.name;
+    const auto after = meter.figures().last_played;
+    if (test.rtp_timestamp) {
+      EXPECT_EQ(after, std::make_pair(*test.rtp_timestamp, played_at)) << test.name;
+    } else {
+      EXPECT_EQ(after, before) << test.name << ": the last playout stays";
+    }
+  }
+}
+
+TEST(JitterBufferMeter, RemembersOnlyTheNewestUnits) {
+  JitterBufferMeter meter;
+  meter.set_media("video", 90000);
+  for (uint32_t frame = 0; frame < 1000; ++frame) {
+    meter.on_packet_out(2, frame * 3000, frame * 33 * kMs, true, 1, 0);
+  }
+  EXPECT_FALSE(meter.on_played(0, 1)) << "the first frame is long forgotten";
+  EXPECT_TRUE(meter.on_played(999 * 33 * kMs, 2));
+  EXPECT_EQ(meter.figures().last_played, std::make_pair(uint32_t{999 * 3000}, int64_t{2}));
 }
 
 TEST(StatsConversion, GstNamesBecomeW3cNames) {
@@ -84,6 +132,7 @@ TEST(StatsConversion, InboundEntriesGetMeasuredFiguresAndPlayoutTime) {
       sdk::StatsEntry{"a", "inbound-rtp", {{"ssrc", 11.0}, {"kind", std::string("video")}}},
       sdk::StatsEntry{"v", "inbound-rtp", {{"ssrc", 22.0}, {"kind", std::string("video")}}},
       sdk::StatsEntry{"o", "outbound-rtp", {{"ssrc", 11.0}}},
+      sdk::StatsEntry{"rtx", "inbound-rtp", {{"ssrc", 33.0}, {"kind", std::string("video")}}},
   };
   JitterBufferFigures audio{"audio", 48000, 11, 0.96, 48000, std::make_pair(uint32_t{48000}, 1000 * kMs)};
   JitterBufferFigures video{"video", 90000, 22, 0.3, 30, std::nullopt};
@@ -94,11 +143,38 @@ TEST(StatsConversion, InboundEntriesGetMeasuredFiguresAndPlayoutTime) {
   EXPECT_EQ(report[0].text("kind"), "audio") << "the measured kind replaces webrtcbin's";
   EXPECT_EQ(report[0].number("jitterBufferDelay"), 0.96);
   EXPECT_EQ(report[0].number("jitterBufferEmittedCount"), 48000.0);
-  // 2500 ms + one second of RTP time + 10 ms since it left the buffer.
+  // 2500 ms + one second of RTP time + 10 ms since it was heard.
   EXPECT_NEAR(*report[0].number("estimatedPlayoutTimestamp"), 3510.0, 1e-6);
   EXPECT_EQ(report[1].number("jitterBufferEmittedCount"), 30.0);
   EXPECT_FALSE(report[1].number("estimatedPlayoutTimestamp")) << "no sender report, no playout time";
   EXPECT_FALSE(report[2].number("jitterBufferDelay"));
+  EXPECT_EQ(report.size(), 3u) << "the stream no jitter buffer carried (a retransmission stream) is left out";
+}
+
+// What plays now is what was played out at played_at, carried on by the time
+// since: a device that will play it later makes the estimate earlier.
+TEST(StatsConversion, PlayoutTimeCountsFromWhereTheMediaIsPlayed) {
+  const uint64_t ntp_10_seconds = uint64_t{10} << 32;
+  const uint32_t report_rtp = 0xFFFFE000u;  // 170 ms before the RTP clock wraps
+  struct Case {
+    const char *name;
+    uint32_t played_rtp;
+    int64_t played_at_ms;
+    double playout_ms;
+  };
+  const std::vector<Case> cases = {
+      {"played just now", report_rtp + 4800, 1000, 10100},
+      {"played 30 ms ago", report_rtp + 4800, 970, 10130},
+      {"still 40 ms in the device", report_rtp + 4800, 1040, 10060},
+      {"across the wrap", report_rtp + 9600, 1000, 10200},
+      {"older than the report", report_rtp - 4800, 1000, 9900},
+  };
+  for (const auto &test : cases) {
+    sdk::StatsReport report = {sdk::StatsEntry{"a", "inbound-rtp", {{"ssrc", 5.0}}}};
+    const JitterBufferFigures audio{"audio", 48000, 5, 0, 0, std::make_pair(test.played_rtp, test.played_at_ms * kMs)};
+    add_receive_measurements(report, {audio}, {SenderReport{5, ntp_10_seconds, report_rtp}}, 1000 * kMs);
+    EXPECT_NEAR(*report[0].number("estimatedPlayoutTimestamp"), test.playout_ms, 1e-6) << test.name;
+  }
 }
 
 }  // namespace

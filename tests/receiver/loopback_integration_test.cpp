@@ -1,9 +1,13 @@
 // A receiver on the real GStreamer stack against a GStreamer sending peer on
 // loopback: it must connect, report both tracks, decode frames into its layer
-// and log real jitter-buffer figures, for each video codec a phone may send.
+// and log real jitter-buffer figures, for each video codec a phone may send;
+// and its audio-video skew must count the time frames take to reach the
+// screen, which the sound then waits for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <regex>
@@ -24,6 +28,48 @@ std::optional<std::pair<double, double>> jitter_buffer_delays(const std::string 
   std::smatch match;
   if (!std::regex_search(line, match, pattern)) return std::nullopt;
   return std::make_pair(std::stod(match[1]), std::stod(match[2]));
+}
+
+// avSkew(video-audio) of a latency line; nullopt while unknown or for other lines.
+std::optional<double> av_skew(const std::string &line) {
+  static const std::regex pattern(R"(avSkew\(video-audio\)=(-?[0-9]+)ms)");
+  std::smatch match;
+  if (!std::regex_search(line, match, pattern)) return std::nullopt;
+  return std::stod(match[1]);
+}
+
+// The median of the first `count` skews the receiver logs from now on;
+// nullopt when they do not come in time.
+std::optional<double> median_logged_skew(LogCapture &log, PlumoReceiver &receiver, size_t count) {
+  const size_t logged_before = log.lines().size();
+  std::vector<double> skews;
+  wait_until(
+      [&] {
+        receiver.log_stats();
+        std::this_thread::sleep_for(100ms);
+        skews.clear();
+        const auto lines = log.lines();
+        for (size_t i = logged_before; i < lines.size(); ++i) {
+          if (auto skew = av_skew(lines[i])) skews.push_back(*skew);
+        }
+        return skews.size() >= count;
+      },
+      30s);
+  if (skews.size() < count) return std::nullopt;
+  skews.resize(count);
+  std::nth_element(skews.begin(), skews.begin() + count / 2, skews.end());
+  return skews[count / 2];
+}
+
+// How long sound is held back, from the newest line that says; 0 before any.
+int logged_audio_hold_ms(const LogCapture &log) {
+  static const std::regex pattern(R"(^\[PlumoReceiver\] Sound held back ([0-9]+) ms to stay with the picture)");
+  int hold = 0;
+  for (const auto &line : log.lines()) {
+    std::smatch match;
+    if (std::regex_search(line, match, pattern)) hold = std::stoi(match[1]);
+  }
+  return hold;
 }
 
 class LoopbackIntegration : public ::testing::TestWithParam<SentVideoCodec> {};
@@ -62,6 +108,40 @@ TEST_P(LoopbackIntegration, ConnectsReportsTracksDecodesAndMeasuresTheJitterBuff
   EXPECT_LT(delays->second, 3000);
 
   EXPECT_EQ(session.track_kinds(), (std::set<std::string>{"audio", "video"}));
+  if (HasFailure()) {
+    for (const auto &line : log.lines()) std::cerr << line << "\n";
+  }
+}
+
+// The skew compares what is seen with what is heard: a screen that shows
+// each frame later shows older pictures beside the same sound, which must
+// then wait for them, by as much.
+TEST(LoopbackPlayout, SoundWaitsForAPictureThatReachesTheScreenLate) {
+  LogCapture log;
+  LoopbackSession session(SentVideoCodec::kH264);
+  session.layer->present_each_frame(0ms);
+  ASSERT_TRUE(wait_until([&] { return session.layer->decoded_frames() >= 30; }, 20s));
+  // Sender reports come every few seconds; the skew reads once both kinds have one.
+  const auto prompt = median_logged_skew(log, *session.receiver, 5);
+  ASSERT_TRUE(prompt) << "the skew never read";
+  EXPECT_LT(std::abs(*prompt), 1000) << "sound and picture come from one sender within a second of each other";
+  const int hold_before = logged_audio_hold_ms(log);
+
+  constexpr int kDisplayDelayMs = 200;
+  session.layer->present_each_frame(std::chrono::milliseconds(kDisplayDelayMs));
+  // The hold grows in steps, each decided on several seconds of readings.
+  EXPECT_TRUE(wait_until([&] { return logged_audio_hold_ms(log) >= hold_before + kDisplayDelayMs * 3 / 4; }, 60s));
+  EXPECT_NEAR(logged_audio_hold_ms(log) - hold_before, kDisplayDelayMs, 80)
+      << "the hold follows the picture's delay on the way to the screen";
+  std::optional<double> settled;
+  EXPECT_TRUE(wait_until(
+      [&] {
+        settled = median_logged_skew(log, *session.receiver, 5);
+        return settled && *settled >= -30 && *settled <= 60;
+      },
+      40s))
+      << "sound neither leads nor trails the late picture by much; last skew "
+      << (settled ? std::to_string(*settled) : "n/a");
   if (HasFailure()) {
     for (const auto &line : log.lines()) std::cerr << line << "\n";
   }

@@ -385,6 +385,21 @@ TEST_F(ReceiverTest, FramesReachTheLayerOnlyBetweenAttachAndDestroy) {
   EXPECT_EQ(layer->frames(), 2);
 }
 
+TEST_F(ReceiverTest, FramesCarryTheirTimestampAndPresentedFramesReachTheConnectionUntilDestroy) {
+  auto renderer = add_video_track()->renderer();
+  receiver->attach_to_view(nullptr);
+  renderer->render_frame(FakeVideoFrame{90'000});
+  EXPECT_EQ(layer->last_timestamp_ns(), 90'000);
+  renderer->render_frame(FakeVideoFrame{});
+  EXPECT_EQ(layer->last_timestamp_ns(), std::nullopt);
+
+  layer->present(90'000, 123'456);
+  EXPECT_EQ(connection->presented(), (std::vector<std::pair<int64_t, int64_t>>{{90'000, 123'456}}));
+  receiver->destroy();
+  layer->present(120'000, 234'567);
+  EXPECT_EQ(connection->presented().size(), 1u) << "nothing is reported after destroy";
+}
+
 TEST_F(ReceiverTest, GeometrySetBeforeAttachIsAppliedAfterIt) {
   receiver->set_rotation(-90);
   receiver->set_frame(VideoRect{10, 20, 300, 400});

@@ -1,10 +1,15 @@
 // A video layer that records what the receiver asks of it, for tests of the
 // receiver above the layer. Thread-safe: frames arrive on streaming threads.
+// It presents frames when the test says so, or, once asked to, each frame as
+// it arrives with a chosen display delay (a stand-in for a slow screen).
 #ifndef PLUMO_TESTS_RECEIVER_RECORDING_VIDEO_LAYER_H
 #define PLUMO_TESTS_RECEIVER_RECORDING_VIDEO_LAYER_H
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,13 +32,43 @@ class RecordingVideoLayer final : public VideoLayer {
   void clear_custom_frame() override { record("clear"); }
   void set_rotation_degrees(int32_t degrees) override { record("rotation " + std::to_string(degrees)); }
   void display_frame(const I420FrameView &frame) override {
-    std::lock_guard lock(mutex_);
-    ++frames_;
-    if (frame.y != nullptr && frame.u != nullptr && frame.v != nullptr && frame.width > 0 && frame.height > 0) {
-      ++decoded_frames_;
-      last_width_ = frame.width;
-      last_height_ = frame.height;
+    std::optional<int64_t> presented_at;
+    {
+      std::lock_guard lock(mutex_);
+      ++frames_;
+      last_timestamp_ns_ = frame.timestamp_ns;
+      if (frame.y != nullptr && frame.u != nullptr && frame.v != nullptr && frame.width > 0 && frame.height > 0) {
+        ++decoded_frames_;
+        last_width_ = frame.width;
+        last_height_ = frame.height;
+        if (display_delay_ns_ && frame.timestamp_ns) presented_at = monotonic_ns() + *display_delay_ns_;
+      }
     }
+    if (presented_at) present(*frame.timestamp_ns, *presented_at);
+  }
+  void set_presented_callback(FramePresentedCallback callback) override {
+    std::lock_guard lock(mutex_);
+    presented_ = std::move(callback);
+  }
+
+  // Tells the receiver that the frame with `timestamp_ns` was drawn.
+  void present(int64_t timestamp_ns, int64_t presented_at_ns) {
+    FramePresentedCallback presented;
+    {
+      std::lock_guard lock(mutex_);
+      presented = presented_;
+    }
+    if (presented) presented(timestamp_ns, presented_at_ns);
+  }
+  // From now on every decoded frame is presented as it arrives, drawn
+  // `delay` after that.
+  void present_each_frame(std::chrono::milliseconds delay) {
+    std::lock_guard lock(mutex_);
+    display_delay_ns_ = std::chrono::nanoseconds(delay).count();
+  }
+  static int64_t monotonic_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
   }
 
   std::vector<std::string> calls() const {
@@ -52,6 +87,10 @@ class RecordingVideoLayer final : public VideoLayer {
     std::lock_guard lock(mutex_);
     return {last_width_, last_height_};
   }
+  std::optional<int64_t> last_timestamp_ns() const {
+    std::lock_guard lock(mutex_);
+    return last_timestamp_ns_;
+  }
 
  private:
   void record(const std::string &call) {
@@ -68,6 +107,9 @@ class RecordingVideoLayer final : public VideoLayer {
   int frames_ = 0;
   int decoded_frames_ = 0;
   int last_width_ = 0, last_height_ = 0;
+  std::optional<int64_t> last_timestamp_ns_;
+  FramePresentedCallback presented_;
+  std::optional<int64_t> display_delay_ns_;
 };
 
 }  // namespace plumo::testing

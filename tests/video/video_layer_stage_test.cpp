@@ -234,5 +234,47 @@ TEST_F(VideoLayerOnStage, BusyLayerDropsOlderFramesAndShowsTheNewest) {
       << "no older frame follows it: " << test::to_string(shot.at(320, 240));
 }
 
+TEST_F(VideoLayerOnStage, EachTimestampedFrameIsReportedOnceWhenItsPaintIsDone) {
+  PlumoVideoLayer layer;
+  std::vector<std::pair<int64_t, int64_t>> presented;  // main thread only
+  layer.set_presented_callback(
+      [&](int64_t timestamp_ns, int64_t presented_at_ns) { presented.emplace_back(timestamp_ns, presented_at_ns); });
+  layer.attach_to_stage(window.stage);
+  ASSERT_TRUE(layer_reaches(window.stage, 0, 0, kStageWidth, kStageHeight));
+  auto now_ns = [] { return g_get_monotonic_time() * 1000; };
+
+  const TestPicture red = TestPicture::plain(64, 36, {255, 0, 0});
+  I420FrameView first = red.view();
+  first.timestamp_ns = 1000;
+  const int64_t first_sent = now_ns();
+  layer.display_frame(first);
+  ASSERT_TRUE(run_until([&] { return !presented.empty(); }, 10000));
+  EXPECT_GE(presented[0].second, first_sent);
+  EXPECT_LE(presented[0].second, now_ns());
+
+  // Drawn, but with nothing to name it by.
+  const TestPicture blue = TestPicture::plain(64, 36, {0, 0, 255});
+  layer.display_frame(blue.view());
+  Screenshot shot;
+  ASSERT_TRUE(run_until(
+      [&] {
+        shot = Screenshot::take();
+        return test::near(shot.at(320, 240), {0, 0, 255});
+      },
+      10000))
+      << "found " << test::to_string(shot.at(320, 240));
+
+  const TestPicture green = TestPicture::plain(64, 36, {0, 255, 0});
+  I420FrameView last = green.view();
+  last.timestamp_ns = 2000;
+  const int64_t last_sent = now_ns();
+  layer.display_frame(last);
+  ASSERT_TRUE(run_until([&] { return presented.size() >= 2; }, 10000));
+  ASSERT_EQ(presented.size(), 2u);
+  EXPECT_EQ(presented[0].first, 1000) << "repaints of a picture already shown are not reported again";
+  EXPECT_EQ(presented[1].first, 2000);
+  EXPECT_GE(presented[1].second, last_sent);
+}
+
 }  // namespace
 }  // namespace plumo

@@ -49,7 +49,8 @@ GstElement *make_audio_output() {
   static std::atomic<bool> said = false;
   if (!said.exchange(true)) log_line("[PlumoReceiver] No audio output device; received audio is discarded");
   GstElement *discard = GST_ELEMENT(gst_object_ref_sink(gst_element_factory_make("fakesink", nullptr)));
-  g_object_set(discard, "sync", TRUE, "async", FALSE, nullptr);
+  // Takes sound as it comes, as the device sink does.
+  g_object_set(discard, "sync", FALSE, "async", FALSE, nullptr);
   return discard;
 }
 

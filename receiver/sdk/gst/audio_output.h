@@ -3,7 +3,8 @@
 // that the receiver keeps working either way.
 //
 // Sound plays the moment it leaves the jitter buffer and is decoded, as video
-// is shown: the jitter buffer is the one deliberate delay, and the device's
+// is shown: the jitter buffer is the one deliberate delay (besides holding
+// sound back for a slower picture, see AudioDelayMatcher), and the device's
 // own buffer is kept small. Played against the pipeline clock instead, the
 // output dropped nearly every sample on a busy machine (it heard a tenth of a
 // second now and then), and its default 200 ms buffer alone was more than the
@@ -15,7 +16,9 @@
 
 namespace plumo::gst {
 
-// How much audio the output device holds at most, and the size of each write into it.
+// How much audio the output device holds at most, and the size of each write into it. Measured on
+// a loaded 2-core machine: 20 ms lost sound (half the test beeps in one run), 30 ms lost some in two
+// runs of four (beeps heard 0.77 and 0.81 against 0.92-0.94 with 40 ms), 40 ms none.
 inline constexpr unsigned kAudioOutputBufferMs = 40;
 inline constexpr unsigned kAudioOutputPeriodMs = 10;
 

@@ -32,6 +32,9 @@ namespace {
 constexpr unsigned kVideoLatencyMs = 100;
 constexpr unsigned kAudioLatencyMs = 60;
 
+// How often the audio-video skew is read to keep sound with the picture.
+constexpr int64_t kSkewReadingIntervalNs = 1'000'000'000;
+
 constexpr const char *kErrorDomain = "GstWebRTC";
 
 sdk::Error error_from(const GError *error, const char *fallback) {
@@ -245,6 +248,35 @@ void GstPeerConnection::get_stats(sdk::StatsCompletion completion) {
   gst_promise_unref(promise);
 }
 
+void GstPeerConnection::match_sound_to_picture() {
+  const int64_t now = g_get_monotonic_time() * 1000;
+  {
+    std::lock_guard lock(lip_sync_mutex_);
+    if (now - last_skew_reading_ns_ < kSkewReadingIntervalNs) return;
+    last_skew_reading_ns_ = now;
+  }
+  std::optional<double> audio, video;
+  const std::vector<SenderReport> reports = sender_reports();
+  for (const auto &figures : probes_.figures()) {
+    const auto playout = playout_timestamp_ms(figures, reports, now);
+    if (!playout) continue;
+    if (figures.kind == sdk::kAudioKind) audio = playout;
+    if (figures.kind == sdk::kVideoKind) video = playout;
+  }
+  if (!audio || !video) return;
+  const double skew = *video - *audio;
+  std::lock_guard lock(lip_sync_mutex_);
+  const auto change = matcher_.add_skew(skew);
+  if (!change || !audio_hold_queue_) return;
+  hold_audio_back(audio_hold_queue_.get(), static_cast<unsigned>(change->hold_ms));
+  log_line("[PlumoReceiver] Sound held back %d ms to stay with the picture (avSkew(video-audio)=%.0fms)",
+           change->hold_ms, change->skew_ms);
+}
+
+void GstPeerConnection::report_video_presented(int64_t timestamp_ns, int64_t presented_at_ns) {
+  probes_.report_played(sdk::kVideoKind, timestamp_ns, presented_at_ns);
+}
+
 GObjectPtr<NiceAgent> GstPeerConnection::ice_agent() const { return ice_agent_of(webrtcbin_); }
 
 sdk::MediaCounters GstPeerConnection::media_counters() const {
@@ -319,6 +351,8 @@ void GstPeerConnection::close() {
   receivers_.clear();
   rtpbin_.reset();
   video_pad_.reset();
+  std::lock_guard lip_sync_lock(lip_sync_mutex_);
+  audio_hold_queue_.reset();
 }
 
 std::optional<std::string> GstPeerConnection::mid_of(guint mline_index) const {
@@ -380,8 +414,18 @@ void GstPeerConnection::on_pad_added(GstElement *, GstPad *pad, gpointer self_po
   std::shared_ptr<sdk::MediaStreamTrack> track;
   if (video) {
     track = link_video_branch(bin, pad, encoding_name, self->track_id_of(pad, sdk::kVideoKind));
-  } else if (kind == sdk::kAudioKind && link_audio_branch(bin, pad, encoding_name)) {
-    track = std::make_shared<RemoteAudioTrack>(self->track_id_of(pad, sdk::kAudioKind));
+  } else if (kind == sdk::kAudioKind) {
+    GstElement *hold_queue = link_audio_branch(bin, pad, encoding_name, [self](int64_t pts_ns, int64_t heard_at_ns) {
+      self->probes_.report_played(sdk::kAudioKind, pts_ns, heard_at_ns);
+      self->match_sound_to_picture();
+    });
+    if (hold_queue != nullptr) {
+      track = std::make_shared<RemoteAudioTrack>(self->track_id_of(pad, sdk::kAudioKind));
+      // A new branch starts holding nothing back.
+      std::lock_guard lock(self->lip_sync_mutex_);
+      self->audio_hold_queue_.reset(GST_ELEMENT(gst_object_ref(hold_queue)));
+      self->matcher_ = AudioDelayMatcher{};
+    }
   }
   if (!track) {
     log_line("[PlumoReceiver] No decoder for %s %s; the stream is discarded", kind.c_str(), encoding_name.c_str());

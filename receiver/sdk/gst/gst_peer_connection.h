@@ -1,6 +1,8 @@
 // The peer connection on GStreamer: one pipeline holding one webrtcbin, the
 // decoding branches of the remote tracks behind it, and the jitter-buffer
-// probes. webrtcbin is the receive-only offerer with max-bundle.
+// probes. webrtcbin is the receive-only offerer with max-bundle. Sound is held
+// back while the picture takes longer to reach the screen (AudioDelayMatcher
+// on the measured skew).
 //
 // Threads: operations come from the host's threads; completions and observer
 // calls run on webrtcbin's thread, track events on streaming threads. Signal
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "../peer_connection.h"
+#include "audio_delay_matcher.h"
 #include "gobject_ptr.h"
 #include "ice_agent.h"
 #include "jitter_buffer_probes.h"
@@ -42,6 +45,7 @@ class GstPeerConnection final : public sdk::PeerConnection {
   void get_stats(sdk::StatsCompletion completion) override;
   sdk::MediaCounters media_counters() const override;
   void request_key_frame() override;
+  void report_video_presented(int64_t timestamp_ns, int64_t presented_at_ns) override;
   void close() override;
 
   // The ICE agent webrtcbin made, for checks of its settings.
@@ -56,6 +60,9 @@ class GstPeerConnection final : public sdk::PeerConnection {
   std::vector<SenderReport> sender_reports() const;
   std::optional<std::string> mid_of(guint mline_index) const;
   std::string track_id_of(GstPad *pad, const char *kind) const;
+  // On the audio sink's streaming thread: reads the skew now and then and
+  // holds sound back while the picture is slower.
+  void match_sound_to_picture();
 
   // Signal handlers and probes, all on GStreamer threads; `self` is this.
   static void on_pad_added(GstElement *webrtcbin, GstPad *pad, gpointer self);
@@ -83,6 +90,11 @@ class GstPeerConnection final : public sdk::PeerConnection {
   GObjectPtr<GstPad> video_pad_;                                     // guarded by mutex_
   std::map<GstPad *, std::shared_ptr<sdk::RtpReceiver>> receivers_;  // guarded by mutex_
   std::vector<sdk::MediaType> transceiver_types_;                    // guarded by mutex_
+
+  std::mutex lip_sync_mutex_;
+  AudioDelayMatcher matcher_;                // guarded by lip_sync_mutex_
+  GObjectPtr<GstElement> audio_hold_queue_;  // guarded by lip_sync_mutex_
+  int64_t last_skew_reading_ns_ = 0;         // guarded by lip_sync_mutex_
 };
 
 }  // namespace plumo::gst

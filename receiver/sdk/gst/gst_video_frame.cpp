@@ -55,6 +55,12 @@ GstVideoFrame::GstVideoFrame(GstSample *sample, const GstVideoInfo &info)
 
 GstVideoFrame::~GstVideoFrame() { gst_sample_unref(sample_); }
 
+std::optional<int64_t> GstVideoFrame::timestamp_ns() const {
+  GstBuffer *buffer = gst_sample_get_buffer(sample_);
+  if (buffer == nullptr || !GST_BUFFER_PTS_IS_VALID(buffer)) return std::nullopt;
+  return static_cast<int64_t>(GST_BUFFER_PTS(buffer));
+}
+
 std::shared_ptr<const sdk::I420Buffer> GstVideoFrame::to_i420() const {
   if (GST_VIDEO_INFO_FORMAT(&info_) != GST_VIDEO_FORMAT_I420) return nullptr;
   GstBuffer *buffer = gst_sample_get_buffer(sample_);

@@ -21,6 +21,8 @@ class GstVideoFrame final : public sdk::VideoFrame {
 
   int width() const override { return GST_VIDEO_INFO_WIDTH(&info_); }
   int height() const override { return GST_VIDEO_INFO_HEIGHT(&info_); }
+  // The buffer's presentation timestamp, as it left the jitter buffer.
+  std::optional<int64_t> timestamp_ns() const override;
   std::shared_ptr<const sdk::I420Buffer> to_i420() const override;
 
  private:

@@ -27,8 +27,8 @@ void JitterBufferMeter::on_packet_in(uint32_t ssrc, uint32_t rtp_timestamp, int6
   if (pending_.size() > kMaxPendingUnits) pending_.pop_front();
 }
 
-void JitterBufferMeter::on_packet_out(uint32_t ssrc, uint32_t rtp_timestamp, bool completes_unit, uint64_t weight,
-                                      int64_t now_ns) {
+void JitterBufferMeter::on_packet_out(uint32_t ssrc, uint32_t rtp_timestamp, std::optional<int64_t> pts_ns,
+                                      bool completes_unit, uint64_t weight, int64_t now_ns) {
   std::lock_guard lock(mutex_);
   figures_.ssrc = ssrc;
   if (!completes_unit) return;
@@ -38,11 +38,25 @@ void JitterBufferMeter::on_packet_out(uint32_t ssrc, uint32_t rtp_timestamp, boo
     figures_.total_delay_seconds += static_cast<double>(now_ns - unit->second) / 1e9 * static_cast<double>(weight);
     figures_.emitted_count += weight;
   }
-  figures_.last_emitted = std::make_pair(rtp_timestamp, now_ns);
+  if (pts_ns) {
+    emitted_.push_back(EmittedUnit{rtp_timestamp, *pts_ns});
+    if (emitted_.size() > kMaxEmittedUnits) emitted_.pop_front();
+  }
   // This unit and every older one are done (older ones were lost or late).
   std::erase_if(pending_, [rtp_timestamp](const auto &entry) {
     return entry.first == rtp_timestamp || is_older(entry.first, rtp_timestamp);
   });
+}
+
+bool JitterBufferMeter::on_played(int64_t pts_ns, int64_t played_at_ns) {
+  std::lock_guard lock(mutex_);
+  const auto before = std::find_if(emitted_.rbegin(), emitted_.rend(),
+                                   [pts_ns](const EmittedUnit &unit) { return unit.pts_ns <= pts_ns; });
+  if (before == emitted_.rend() || pts_ns - before->pts_ns > kMaxExtrapolationNs) return false;
+  const auto ticks = static_cast<uint32_t>((pts_ns - before->pts_ns) * figures_.clock_rate / 1'000'000'000);
+  // Wraps as RTP timestamps do.
+  figures_.last_played = std::make_pair(before->rtp_timestamp + ticks, played_at_ns);
+  return true;
 }
 
 JitterBufferFigures JitterBufferMeter::figures() const {

@@ -4,6 +4,15 @@
 // RTP timestamp, complete when its marker packet leaves) or an audio packet
 // (weighted by its samples). Its delay runs from the arrival of its first
 // packet to the departure of its last, as the W3C jitterBufferDelay defines.
+//
+// It also names what is played out: a unit keeps its buffer timestamp (PTS)
+// through depayloading and decoding, so the meter remembers the PTS and RTP
+// timestamp of the units that left recently, and the places where media is
+// really heard or seen (the audio device, the painted window) report a PTS
+// and a time; the RTP timestamp found for it maps to the sender's clock in
+// the statistics. Decoders and resamplers may re-stamp a little, and
+// concealment fills gaps, so a PTS between two units is placed by
+// extrapolating from the one before it.
 // Thread-safe: probes run on streaming threads, reports on webrtcbin's.
 #ifndef PLUMO_RECEIVER_SDK_GST_JITTER_BUFFER_METER_H
 #define PLUMO_RECEIVER_SDK_GST_JITTER_BUFFER_METER_H
@@ -23,8 +32,9 @@ struct JitterBufferFigures {
   uint32_t ssrc = 0;
   double total_delay_seconds = 0;  // cumulative
   uint64_t emitted_count = 0;      // frames (video) or samples (audio)
-  // The last unit that left the buffer: its RTP timestamp and when it left.
-  std::optional<std::pair<uint32_t, int64_t>> last_emitted;  // (rtp timestamp, time in ns)
+  // The newest media played out: its RTP timestamp and when it was heard or
+  // seen (monotonic ns; a little ahead of now while a device buffer holds it).
+  std::optional<std::pair<uint32_t, int64_t>> last_played;  // (rtp timestamp, time in ns)
 };
 
 class JitterBufferMeter {
@@ -32,18 +42,35 @@ class JitterBufferMeter {
   void set_media(std::string kind, int clock_rate);
   // A packet entered the buffer at `now_ns` (monotonic clock).
   void on_packet_in(uint32_t ssrc, uint32_t rtp_timestamp, int64_t now_ns);
-  // A packet left the buffer. `completes_unit` is true for the last packet of
-  // a unit; `weight` is how many frames or samples that unit counts for.
-  void on_packet_out(uint32_t ssrc, uint32_t rtp_timestamp, bool completes_unit, uint64_t weight, int64_t now_ns);
+  // A packet left the buffer with presentation timestamp `pts_ns` (none when
+  // it has none). `completes_unit` is true for the last packet of a unit;
+  // `weight` is how many frames or samples that unit counts for.
+  void on_packet_out(uint32_t ssrc, uint32_t rtp_timestamp, std::optional<int64_t> pts_ns, bool completes_unit,
+                     uint64_t weight, int64_t now_ns);
+  // Media with presentation timestamp `pts_ns` was played out at
+  // `played_at_ns`. False when no recent unit goes with it (it came from
+  // another stream, or from before everything remembered).
+  bool on_played(int64_t pts_ns, int64_t played_at_ns);
 
   JitterBufferFigures figures() const;
 
  private:
   static constexpr size_t kMaxPendingUnits = 256;
+  // Seconds of units at any frame or packet rate a stream uses, more than
+  // the longest a unit takes from the buffer to the screen or the ear.
+  static constexpr size_t kMaxEmittedUnits = 128;
+  // A PTS further than this past the unit before it belongs to no unit here.
+  static constexpr int64_t kMaxExtrapolationNs = 500'000'000;
+
+  struct EmittedUnit {
+    uint32_t rtp_timestamp;
+    int64_t pts_ns;
+  };
 
   mutable std::mutex mutex_;
   JitterBufferFigures figures_;                       // guarded by mutex_
   std::deque<std::pair<uint32_t, int64_t>> pending_;  // (rtp timestamp, first arrival), guarded by mutex_
+  std::deque<EmittedUnit> emitted_;                   // oldest first, guarded by mutex_
 };
 
 }  // namespace plumo::gst

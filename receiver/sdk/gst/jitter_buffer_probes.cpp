@@ -105,15 +105,30 @@ GstPadProbeReturn JitterBufferProbes::on_output(GstPad *, GstPadProbeInfo *info,
     if (!probe->media_known) learn_media(*probe, gst_rtp_buffer_get_payload_type(&rtp));
     const uint32_t ssrc = gst_rtp_buffer_get_ssrc(&rtp);
     const uint32_t timestamp = gst_rtp_buffer_get_timestamp(&rtp);
+    std::optional<int64_t> pts;
+    if (GST_BUFFER_PTS_IS_VALID(rtp.buffer)) pts = static_cast<int64_t>(GST_BUFFER_PTS(rtp.buffer));
     if (probe->is_video) {
-      probe->meter->on_packet_out(ssrc, timestamp, gst_rtp_buffer_get_marker(&rtp), 1, now);
+      probe->meter->on_packet_out(ssrc, timestamp, pts, gst_rtp_buffer_get_marker(&rtp), 1, now);
     } else if (probe->is_opus) {
       const auto *payload = static_cast<const uint8_t *>(gst_rtp_buffer_get_payload(&rtp));
       const int samples = opus_packet_samples(payload, gst_rtp_buffer_get_payload_len(&rtp));
-      probe->meter->on_packet_out(ssrc, timestamp, samples > 0, static_cast<uint64_t>(samples), now);
+      probe->meter->on_packet_out(ssrc, timestamp, pts, samples > 0, static_cast<uint64_t>(samples), now);
     }
   });
   return GST_PAD_PROBE_OK;
+}
+
+void JitterBufferProbes::report_played(const std::string &kind, int64_t pts_ns, int64_t played_at_ns) {
+  std::vector<std::shared_ptr<JitterBufferMeter>> meters;
+  {
+    std::lock_guard lock(mutex_);
+    meters = meters_;
+  }
+  // The newest stream of the kind is the likeliest owner; a replaced one may
+  // still be draining.
+  for (auto meter = meters.rbegin(); meter != meters.rend(); ++meter) {
+    if ((*meter)->figures().kind == kind && (*meter)->on_played(pts_ns, played_at_ns)) return;
+  }
 }
 
 std::vector<JitterBufferFigures> JitterBufferProbes::figures() const {

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "jitter_buffer_meter.h"
@@ -29,6 +30,10 @@ class JitterBufferProbes {
 
   // Called on the thread that adds the element (streaming or webrtcbin's).
   void instrument(GstElement *jitter_buffer);
+
+  // Media of `kind` ("audio", "video") with presentation timestamp `pts_ns`
+  // was heard or seen at `played_at_ns` (monotonic); any thread.
+  void report_played(const std::string &kind, int64_t pts_ns, int64_t played_at_ns);
 
   std::vector<JitterBufferFigures> figures() const;
 

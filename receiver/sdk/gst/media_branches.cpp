@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio_output.h"
+#include "audio_playout_probe.h"
 
 namespace plumo::gst {
 namespace {
@@ -20,6 +21,10 @@ constexpr VideoDecoding kVideoDecodings[] = {
     {"VP8", "rtpvp8depay", "vp8dec"},
     {"VP9", "rtpvp9depay", "vp9dec"},
 };
+
+// How much sound the audio queue takes beyond what it holds back before it
+// drops the oldest: a burst the jitter buffer lets go after a late packet.
+constexpr unsigned kAudioBurstMs = 40;
 
 GstElement *make(const char *factory) { return gst_element_factory_make(factory, nullptr); }
 
@@ -77,25 +82,34 @@ std::shared_ptr<GstVideoTrack> link_video_branch(GstBin *bin, GstPad *source, co
   return nullptr;
 }
 
-bool link_audio_branch(GstBin *bin, GstPad *source, const std::string &encoding) {
-  if (g_ascii_strcasecmp(encoding.c_str(), "OPUS") != 0) return false;
+GstElement *link_audio_branch(GstBin *bin, GstPad *source, const std::string &encoding, AudioPlayedCallback on_played) {
+  if (g_ascii_strcasecmp(encoding.c_str(), "OPUS") != 0) return nullptr;
   GstElement *decoder = make_decoder("opusdec");
   // Concealment, but no in-band FEC: opusdec would hold every packet back until the next one
   // arrives, a packet's time (20 ms) added to all sound to mend the rare lost one.
   if (decoder != nullptr) g_object_set(decoder, "plc", TRUE, "use-inband-fec", FALSE, nullptr);
   GstElement *output = make_audio_output();
+  watch_audio_playout(output, std::move(on_played));
   // Keeps the jitter buffer's thread from waiting on a full device buffer (its delay figure would
   // count the wait); when the sender's clock runs ahead of the device's, the oldest sound goes.
+  // It is also where sound is held back to wait for a slower picture.
   GstElement *decoupling = make("queue");
   if (decoupling != nullptr) {
-    g_object_set(decoupling, "max-size-buffers", 0u, "max-size-bytes", 0u, "max-size-time",
-                 GstClockTime{kAudioOutputBufferMs * GST_MSECOND}, nullptr);
+    g_object_set(decoupling, "max-size-buffers", 0u, "max-size-bytes", 0u, nullptr);
     gst_util_set_object_arg(G_OBJECT(decoupling), "leaky", "downstream");
+    hold_audio_back(decoupling, 0);
   }
   const bool linked = add_chain(
       bin, source, {decoupling, make("rtpopusdepay"), decoder, make("audioconvert"), make("audioresample"), output});
   gst_object_unref(output);
-  return linked;
+  return linked ? decoupling : nullptr;
+}
+
+void hold_audio_back(GstElement *queue, unsigned hold_ms) {
+  // Sound leaves only once `hold_ms` of it is queued; room above that keeps
+  // a burst from the jitter buffer, and drops the oldest beyond it.
+  g_object_set(queue, "min-threshold-time", GstClockTime{hold_ms * GST_MSECOND}, "max-size-time",
+               GstClockTime{(hold_ms + kAudioBurstMs) * GST_MSECOND}, nullptr);
 }
 
 void link_discard_branch(GstBin *bin, GstPad *source) {

@@ -3,8 +3,8 @@
 // decoder (default threading: frame threading adds a frame of delay) ->
 // videoconvert (passes through when the decoder gives I420) -> appsink
 // (no clock sync, newest sample only): each frame reaches the renderers as
-// soon as it is decoded. Audio: Opus with loss concealment to the audio
-// output. Decoders never stop the stream on errors; the next key frame heals.
+// soon as it is decoded. Audio: a leaky queue (which can hold sound back to
+// wait for the picture) -> Opus with loss concealment -> the audio output. Decoders never stop the stream on errors; the next key frame heals.
 #ifndef PLUMO_RECEIVER_SDK_GST_MEDIA_BRANCHES_H
 #define PLUMO_RECEIVER_SDK_GST_MEDIA_BRANCHES_H
 
@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "audio_playout_probe.h"
 #include "gst_video_track.h"
 
 namespace plumo::gst {
@@ -20,7 +21,12 @@ namespace plumo::gst {
 // Null when the encoding has no decoder here.
 std::shared_ptr<GstVideoTrack> link_video_branch(GstBin *bin, GstPad *source, const std::string &encoding,
                                                  const std::string &track_id);
-bool link_audio_branch(GstBin *bin, GstPad *source, const std::string &encoding);
+// `on_played` hears when each decoded buffer reaches the ear. Returns the
+// branch's queue (owned by the bin), which can hold sound back, or null when
+// the branch could not be made.
+GstElement *link_audio_branch(GstBin *bin, GstPad *source, const std::string &encoding, AudioPlayedCallback on_played);
+// Makes the audio branch's queue hold `hold_ms` of sound before it plays.
+void hold_audio_back(GstElement *queue, unsigned hold_ms);
 // Consumes a stream nobody can decode, so that it does not stall the others.
 void link_discard_branch(GstBin *bin, GstPad *source);
 

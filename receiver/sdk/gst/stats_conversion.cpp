@@ -92,6 +92,17 @@ sdk::StatsReport stats_from_reply(const GstStructure *reply) {
 
 void add_receive_measurements(sdk::StatsReport &report, const std::vector<JitterBufferFigures> &jitter_buffers,
                               const std::vector<SenderReport> &sender_reports, int64_t now_ns) {
+  // A retransmission stream (RTX) has an SSRC of its own but is turned back
+  // into the stream it repairs before any jitter buffer; webrtcbin still
+  // gives it an inbound-rtp entry, labelled with an arbitrary kind and
+  // without figures, which would read as that kind's stream having none.
+  // The W3C counts it within the repaired stream, so it goes.
+  std::erase_if(report, [&](const sdk::StatsEntry &entry) {
+    const auto ssrc = entry.number("ssrc");
+    return entry.type == "inbound-rtp" && ssrc &&
+           std::none_of(jitter_buffers.begin(), jitter_buffers.end(),
+                        [&](const auto &f) { return f.ssrc == static_cast<uint32_t>(*ssrc); });
+  });
   for (auto &entry : report) {
     if (entry.type != "inbound-rtp") continue;
     const auto ssrc = entry.number("ssrc");
@@ -102,16 +113,23 @@ void add_receive_measurements(sdk::StatsReport &report, const std::vector<Jitter
     if (!figures->kind.empty()) entry.values["kind"] = figures->kind;
     entry.values["jitterBufferDelay"] = figures->total_delay_seconds;
     entry.values["jitterBufferEmittedCount"] = static_cast<double>(figures->emitted_count);
-    const auto sender_report = std::find_if(sender_reports.begin(), sender_reports.end(),
-                                            [&](const auto &sr) { return sr.ssrc == figures->ssrc; });
-    if (sender_report == sender_reports.end() || !figures->last_emitted || figures->clock_rate <= 0) continue;
-    const auto [rtp_time, emitted_at_ns] = *figures->last_emitted;
-    const double since_report_ms =
-        static_cast<double>(static_cast<int32_t>(rtp_time - sender_report->rtp_time)) * 1000.0 / figures->clock_rate;
-    const double since_emit_ms = static_cast<double>(now_ns - emitted_at_ns) / 1e6;
-    entry.values["estimatedPlayoutTimestamp"] =
-        ntp_to_milliseconds(sender_report->ntp_time) + since_report_ms + since_emit_ms;
+    if (const auto playout = playout_timestamp_ms(*figures, sender_reports, now_ns)) {
+      entry.values["estimatedPlayoutTimestamp"] = *playout;
+    }
   }
+}
+
+std::optional<double> playout_timestamp_ms(const JitterBufferFigures &figures,
+                                           const std::vector<SenderReport> &sender_reports, int64_t now_ns) {
+  const auto sender_report = std::find_if(sender_reports.begin(), sender_reports.end(),
+                                          [&](const auto &sr) { return sr.ssrc == figures.ssrc; });
+  if (sender_report == sender_reports.end() || !figures.last_played || figures.clock_rate <= 0) return std::nullopt;
+  const auto [rtp_time, played_at_ns] = *figures.last_played;
+  const double since_report_ms =
+      static_cast<double>(static_cast<int32_t>(rtp_time - sender_report->rtp_time)) * 1000.0 / figures.clock_rate;
+  // Negative while the device has yet to play it.
+  const double since_played_ms = static_cast<double>(now_ns - played_at_ns) / 1e6;
+  return ntp_to_milliseconds(sender_report->ntp_time) + since_report_ms + since_played_ms;
 }
 
 }  // namespace plumo::gst

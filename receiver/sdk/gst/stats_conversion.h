@@ -3,15 +3,18 @@
 // correctly but this receiver measures: the kind (webrtcbin labels every
 // bundled stream with the first one's), jitter-buffer delay and emitted
 // count (webrtcbin gives zeros; these come from the jitter-buffer probes) and
-// the estimated playout timestamp (from the last unit that left the jitter
-// buffer, mapped to the sender's clock through the sender's latest RTCP sender
-// report; absent until one arrived).
+// the estimated playout timestamp (from the newest media played out, heard at
+// the audio device or seen on the screen, mapped to the sender's clock through
+// the sender's latest RTCP sender report and carried on to now; absent until
+// both a report and a playout are known). Inbound entries of streams that
+// reach no jitter buffer (retransmission streams) are left out.
 #ifndef PLUMO_RECEIVER_SDK_GST_STATS_CONVERSION_H
 #define PLUMO_RECEIVER_SDK_GST_STATS_CONVERSION_H
 
 #include <gst/gst.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,11 @@ struct SenderReport {
 std::string w3c_name(const std::string &gst_name);
 
 sdk::StatsReport stats_from_reply(const GstStructure *reply);
+
+// The sender's time (NTP, ms) of what the stream plays now; none without a
+// sender report or a playout.
+std::optional<double> playout_timestamp_ms(const JitterBufferFigures &figures,
+                                           const std::vector<SenderReport> &sender_reports, int64_t now_ns);
 
 void add_receive_measurements(sdk::StatsReport &report, const std::vector<JitterBufferFigures> &jitter_buffers,
                               const std::vector<SenderReport> &sender_reports, int64_t now_ns);
