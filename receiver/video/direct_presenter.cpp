@@ -96,11 +96,6 @@ bool DirectPresenter::copy_presented(PresentedPicture *picture) const {
   return true;
 }
 
-void DirectPresenter::set_on_presented(std::function<void()> on_presented) {
-  std::lock_guard lock(mutex_);
-  on_presented_ = std::move(on_presented);
-}
-
 // Presenting thread: waits for a frame, takes the newest and presents it.
 void DirectPresenter::run() {
   std::unique_lock lock(mutex_);
@@ -136,14 +131,9 @@ void DirectPresenter::present(const I420Copy &frame, const PresentTarget &target
   const bool shown = output_->put(index, target.window, target.x, target.y);
   if (page) PageImage::restore(image, &page_saved_);
   if (!shown) return;
-  std::function<void()> on_presented;
-  {
-    std::lock_guard lock(mutex_);
-    shown_image_ = index;
-    shown_ = image;
-    on_presented = on_presented_;
-  }
-  if (on_presented) on_presented();
+  std::lock_guard lock(mutex_);
+  shown_image_ = index;
+  shown_ = image;
 }
 
 }  // namespace plumo

@@ -17,7 +17,6 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -68,8 +67,6 @@ class DirectPresenter {
   // Any thread: copies the picture last put on screen into `picture`;
   // false when nothing has been presented yet.
   bool copy_presented(PresentedPicture *picture) const;
-  // Called on the presenting thread after each frame reached the screen.
-  void set_on_presented(std::function<void()> on_presented);
 
  private:
   struct I420Copy;
@@ -83,16 +80,15 @@ class DirectPresenter {
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
-  bool stopping_ = false;               // guarded
-  PresentTarget target_;                // guarded
-  std::unique_ptr<I420Copy> pending_;   // guarded; the frame waiting to be presented
-  bool pending_full_ = false;           // guarded
-  bool present_again_ = false;          // guarded; the target changed under the picture on screen
-  bool has_frame_ = false;              // guarded; working_ holds a frame
-  int shown_image_ = -1;                // guarded; the output image on screen, clean of the page
-  BgrxImageView shown_{};               // guarded; its pixels, which only change once it is not shown
-  std::function<void()> on_presented_;  // guarded
-  std::unique_ptr<I420Copy> working_;   // presenting thread only
+  bool stopping_ = false;              // guarded
+  PresentTarget target_;               // guarded
+  std::unique_ptr<I420Copy> pending_;  // guarded; the frame waiting to be presented
+  bool pending_full_ = false;          // guarded
+  bool present_again_ = false;         // guarded; the target changed under the picture on screen
+  bool has_frame_ = false;             // guarded; working_ holds a frame
+  int shown_image_ = -1;               // guarded; the output image on screen, clean of the page
+  BgrxImageView shown_{};              // guarded; its pixels, which only change once it is not shown
+  std::unique_ptr<I420Copy> working_;  // presenting thread only
   std::thread thread_;
 };
 
