@@ -77,27 +77,30 @@ void BM_BlendPageOverFullHdPicture(benchmark::State &state) {
 }
 BENCHMARK(BM_BlendPageOverFullHdPicture)->Arg(0)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
-// One full-HD put to a window of the display in DISPLAY, waited for.
+// One full-HD put to a window of the display in DISPLAY, waited for. The
+// connection and window live for the whole run: an X server without clients
+// resets itself and refuses connections meanwhile.
 void BM_ShmPutFullHd(benchmark::State &state) {
   const char *display = std::getenv("DISPLAY");
-  std::string error;
-  std::unique_ptr<X11ShmOutput> output = display ? X11ShmOutput::connect(display, &error) : nullptr;
+  static std::string error;
+  static std::unique_ptr<X11ShmOutput> output = display ? X11ShmOutput::connect(display, &error) : nullptr;
   if (!output) {
     state.SkipWithError(display ? error.c_str() : "no DISPLAY");
     return;
   }
-  xcb_connection_t *xcb = xcb_connect(display, nullptr);
-  xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(xcb)).data;
-  const xcb_window_t window = xcb_generate_id(xcb);
-  xcb_create_window(xcb, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, kScreenWidth, kScreenHeight, 0,
-                    XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
-  xcb_map_window(xcb, window);
-  xcb_flush(xcb);
+  static const xcb_window_t window = [display] {
+    xcb_connection_t *xcb = xcb_connect(display, nullptr);
+    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(xcb)).data;
+    const xcb_window_t id = xcb_generate_id(xcb);
+    xcb_create_window(xcb, XCB_COPY_FROM_PARENT, id, screen->root, 0, 0, kScreenWidth, kScreenHeight, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    xcb_map_window(xcb, id);
+    xcb_flush(xcb);
+    return id;  // the connection stays open, and with it the window
+  }();
   const BgrxImageView image = output->image(0, kScreenWidth, kScreenHeight);
   std::fill(image.pixels, image.pixels + static_cast<size_t>(image.stride) * image.height, 0x80);
   for (auto _ : state) benchmark::DoNotOptimize(output->put(0, window, 0, 0));
-  xcb_destroy_window(xcb, window);
-  xcb_disconnect(xcb);
 }
 BENCHMARK(BM_ShmPutFullHd)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 

@@ -1,6 +1,8 @@
 // Page tiles blended over the direct path's frames; see page_overlay.h.
 #include "receiver/video/page_overlay.h"
 
+#include <pixman.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -9,22 +11,6 @@ namespace plumo {
 namespace {
 
 std::atomic<std::shared_ptr<const PageImage>> published;
-
-// source OVER destination, premultiplied: d = s + d * (255 - s.alpha) / 255,
-// per byte, with the usual exact-enough division by 255.
-uint32_t over(uint32_t source, uint32_t destination) {
-  const uint32_t alpha = source >> 24;
-  if (alpha == 255) return source;
-  if (alpha == 0) return destination;
-  const uint32_t keep = 255 - alpha;
-  uint32_t result = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    const uint32_t scaled = ((destination >> shift) & 0xff) * keep + 128;
-    const uint32_t channel = ((source >> shift) & 0xff) + ((scaled + (scaled >> 8)) >> 8);
-    result |= std::min<uint32_t>(channel, 255) << shift;
-  }
-  return result;
-}
 
 }  // namespace
 
@@ -55,6 +41,11 @@ void PageImage::blend_over(const BgrxImageView &picture, int x, int y, Saved *sa
   const int from_x = std::max(x, left_), to_x = std::min(x + picture.width, left_ + width_);
   const int from_y = std::max(y, top_), to_y = std::min(y + picture.height, top_ + height_);
   if (from_x >= to_x || from_y >= to_y) return;
+  // pixman's SIMD OVER; the images only wrap the pixels, which stay ours.
+  pixman_image_t *page =
+      pixman_image_create_bits(PIXMAN_a8r8g8b8, width_, height_, const_cast<uint32_t *>(pixels_.data()), width_ * 4);
+  pixman_image_t *target = pixman_image_create_bits(PIXMAN_x8r8g8b8, picture.width, picture.height,
+                                                    reinterpret_cast<uint32_t *>(picture.pixels), picture.stride);
   for (int tile_row = (from_y - top_) / kTile; tile_row <= (to_y - 1 - top_) / kTile; ++tile_row) {
     for (int tile_column = (from_x - left_) / kTile; tile_column <= (to_x - 1 - left_) / kTile; ++tile_column) {
       if (!tile_used(tile_column, tile_row)) continue;
@@ -62,18 +53,20 @@ void PageImage::blend_over(const BgrxImageView &picture, int x, int y, Saved *sa
       const int span_to = std::min(to_x, left_ + (tile_column + 1) * kTile);
       const int rows_from = std::max(from_y, top_ + tile_row * kTile);
       const int rows_to = std::min(to_y, top_ + (tile_row + 1) * kTile);
+      const int width = span_to - span_from;
       for (int window_y = rows_from; window_y < rows_to; ++window_y) {
-        auto *target =
-            reinterpret_cast<uint32_t *>(picture.pixels + static_cast<size_t>(window_y - y) * picture.stride) +
+        const auto *row =
+            reinterpret_cast<const uint32_t *>(picture.pixels + static_cast<size_t>(window_y - y) * picture.stride) +
             (span_from - x);
-        const uint32_t *page = &pixels_[static_cast<size_t>(window_y - top_) * width_ + (span_from - left_)];
-        const int width = span_to - span_from;
         saved->spans.push_back({span_from - x, window_y - y, width});
-        saved->pixels.insert(saved->pixels.end(), target, target + width);
-        for (int i = 0; i < width; ++i) target[i] = over(page[i], target[i]);
+        saved->pixels.insert(saved->pixels.end(), row, row + width);
       }
+      pixman_image_composite32(PIXMAN_OP_OVER, page, nullptr, target, span_from - left_, rows_from - top_, 0, 0,
+                               span_from - x, rows_from - y, width, rows_to - rows_from);
     }
   }
+  pixman_image_unref(target);
+  pixman_image_unref(page);
 }
 
 void PageImage::restore(const BgrxImageView &picture, Saved *saved) {

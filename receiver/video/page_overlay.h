@@ -32,7 +32,7 @@ class PageImage {
   bool empty() const { return !any_tile_; }
   bool tile_used(int column, int row) const { return used_[static_cast<size_t>(row) * columns_ + column] != 0; }
 
-  // Blends the page OVER `picture`, which lies at (`x`, `y`) of the window,
+  // Blends the page OVER `picture` (pixman), which lies at (`x`, `y`) of the window,
   // in the tiles that hold anything. The pixels it changes are kept in
   // `saved` so that restore() can give the picture back without the page.
   struct Saved {
