@@ -34,6 +34,18 @@ class PageOverlayTest : public ::testing::Test {
   std::vector<uint32_t> page_pixels;
 };
 
+// A plain green picture of its own memory.
+struct GreenPicture {
+  GreenPicture(int width, int height)
+      : pixels(static_cast<size_t>(width) * height, kPictureGreen),
+        view{reinterpret_cast<uint8_t *>(pixels.data()), width, height, width * 4} {}
+  bool untouched() const {
+    return std::count(pixels.begin(), pixels.end(), kPictureGreen) == static_cast<long>(pixels.size());
+  }
+  std::vector<uint32_t> pixels;
+  BgrxImageView view;
+};
+
 TEST_F(PageOverlayTest, OnlyTilesHoldingAPixelAreMarked) {
   const PageImage image = page();
   EXPECT_FALSE(image.empty());
@@ -50,12 +62,11 @@ TEST_F(PageOverlayTest, OnlyTilesHoldingAPixelAreMarked) {
 TEST_F(PageOverlayTest, BoxesLandOverThePictureWhereverItSitsAndRestoreGivesItBack) {
   const PageImage image = page();
   // A 200x150 green picture at (50, 30) of the window: page (40..240, 10..160).
-  std::vector<uint32_t> pixels(200 * 150, kPictureGreen);
-  const BgrxImageView picture{reinterpret_cast<uint8_t *>(pixels.data()), 200, 150, 200 * 4};
+  GreenPicture picture(200, 150);
   PageImage::Saved saved;
-  image.blend_over(picture, 50, 30, &saved);
+  image.blend_over(picture.view, 50, 30, &saved);
 
-  auto at_page = [&](int page_x, int page_y) { return pixels[(page_y - 10) * 200 + (page_x - 40)]; };
+  auto at_page = [&](int page_x, int page_y) { return picture.pixels[(page_y - 10) * 200 + (page_x - 40)]; };
   EXPECT_EQ(at_page(75, 12), kOpaqueMagenta) << "opaque box";
   const uint32_t half_white_over_green = at_page(220, 140);
   EXPECT_NEAR((half_white_over_green >> 16) & 0xff, 128, 2) << std::hex << half_white_over_green;
@@ -64,18 +75,17 @@ TEST_F(PageOverlayTest, BoxesLandOverThePictureWhereverItSitsAndRestoreGivesItBa
   EXPECT_EQ(at_page(60, 100), kPictureGreen) << "clear page";
   EXPECT_EQ(at_page(190, 140), kPictureGreen) << "clear part of a used tile";
 
-  PageImage::restore(picture, &saved);
-  EXPECT_EQ(std::count(pixels.begin(), pixels.end(), kPictureGreen), static_cast<long>(pixels.size()));
+  PageImage::restore(picture.view, &saved);
+  EXPECT_TRUE(picture.untouched());
 }
 
 TEST_F(PageOverlayTest, APictureBesideThePageIsLeftAlone) {
   const PageImage image = page();
-  std::vector<uint32_t> pixels(100 * 100, kPictureGreen);
-  const BgrxImageView picture{reinterpret_cast<uint8_t *>(pixels.data()), 100, 100, 100 * 4};
+  GreenPicture picture(100, 100);
   PageImage::Saved saved;
-  image.blend_over(picture, 300, 0, &saved);
+  image.blend_over(picture.view, 300, 0, &saved);
   EXPECT_TRUE(saved.spans.empty());
-  EXPECT_EQ(std::count(pixels.begin(), pixels.end(), kPictureGreen), static_cast<long>(pixels.size()));
+  EXPECT_TRUE(picture.untouched());
 }
 
 }  // namespace
