@@ -10,13 +10,11 @@
 #include <cstdlib>
 
 #include "platform/gtk/video_stage.h"
-#include "platform/gtk/window_renderer.h"
 #include "receiver/log.h"
 
 namespace plumo::test {
 
 StageWindow::StageWindow(int width, int height, const char *stage_css_colour) {
-  choose_window_renderer(gdk_display_get_default());
   window = gtk_window_new();
   gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
   gtk_window_set_default_size(GTK_WINDOW(window), width, height);

@@ -3,7 +3,6 @@
 #include "platform/gtk/bare_x11_fullscreen.h"
 #include "platform/gtk/page_capture.h"
 #include "platform/gtk/video_stage.h"
-#include "platform/gtk/window_renderer.h"
 
 namespace plumo {
 
@@ -43,7 +42,6 @@ void toggle_fullscreen(GSimpleAction*, GVariant*, gpointer application) {
 }  // namespace
 
 GtkWindow* create_main_window(GtkApplication* application, const WindowConfig& config, GtkWidget* page) {
-  choose_window_renderer(gdk_display_get_default());
   GtkWidget* window = gtk_application_window_new(application);
   gtk_window_set_title(GTK_WINDOW(window), config.title.c_str());
   gtk_window_set_default_size(GTK_WINDOW(window), config.width, config.height);
