@@ -77,10 +77,10 @@ VideoRect stage_bounds(GtkWidget *stage) {
                    static_cast<double>(gtk_widget_get_height(stage))};
 }
 
-// Main thread, for each frame and each move on the direct path. GTK keeps the widget's
-// drawing until the widget is queued for drawing again, and queueing it per
-// frame would make GTK repaint the window per frame, the cost this path
-// avoids. So a repaint while frames flow may show the widget's older picture
+// Main thread, for each frame, move and turn on the direct path. GTK keeps
+// the widget's drawing until the widget is queued for drawing again, and
+// queueing it per frame would make GTK repaint the window per frame, the
+// cost this path avoids. So a repaint while frames flow may show the widget's older picture
 // until the next frame is put over it; once frames stop for a moment the
 // widget is queued once, so its drawing holds the last picture.
 void settle_later(State &state) {
@@ -268,6 +268,7 @@ void PlumoVideoLayer::set_rotation_degrees(int32_t degrees) {
       place(*state, stage, target_frame(*state, stage));
       g_object_unref(stage);
     }
+    settle_later(*state);
   });
 }
 
