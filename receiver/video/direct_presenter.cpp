@@ -2,12 +2,20 @@
 // direct_presenter.h.
 #include "receiver/video/direct_presenter.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "receiver/video/page_overlay.h"
 #include "receiver/video/x11_shm_output.h"
 
 namespace plumo {
+namespace {
+
+constexpr int kPresentingNice = -10;
+
+}  // namespace
 
 // A frame's planes, copied off the streaming thread's buffer; the memory is
 // kept from frame to frame and grows only when the size does.
@@ -98,6 +106,12 @@ bool DirectPresenter::copy_presented(PresentedPicture *picture) const {
 
 // Presenting thread: waits for a frame, takes the newest and presents it.
 void DirectPresenter::run() {
+  // Ahead of ordinary work when the machine is busy, as a player's display
+  // thread would be: on a loaded 2-core machine this thread at the default
+  // priority let a quarter to a third of the frames be replaced before they
+  // were shown. The converter's worker threads, started from here, inherit
+  // it. Without the privilege to raise it, the thread keeps the default.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kPresentingNice);
   std::unique_lock lock(mutex_);
   while (true) {
     wake_.wait(lock, [this] { return stopping_ || pending_full_ || present_again_; });
