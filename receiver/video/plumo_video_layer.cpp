@@ -8,10 +8,14 @@
 #include <mutex>
 
 #include "receiver/log.h"
+#include "receiver/video/direct_presenter.h"
+#include "receiver/video/direct_video_widget.h"
+#include "receiver/video/display_path.h"
 #include "receiver/video/frame_mailbox.h"
 #include "receiver/video/layer_geometry.h"
 #include "receiver/video/main_queue.h"
 #include "receiver/video/nv12_frame.h"
+#include "receiver/video/present_target.h"
 #include "receiver/video/video_surface.h"
 
 namespace plumo {
@@ -22,14 +26,21 @@ std::atomic<int32_t> frames_displayed{0};
 
 constexpr int32_t kFrameLogInterval = 300;
 
+// On the direct path, how long frames must have stopped before the layer's
+// widget takes the last picture for GTK's own repaints (see settle_later).
+constexpr guint kSettleMs = 200;
+
 }  // namespace
 
-struct PlumoVideoLayer::State {
+struct PlumoVideoLayer::State : std::enable_shared_from_this<PlumoVideoLayer::State> {
   State() { g_weak_ref_init(&stage, nullptr); }
   ~State() { g_weak_ref_clear(&stage); }
 
-  // Streaming thread -> main thread.
+  // OpenGL path: streaming thread -> main thread.
   FrameMailbox<Nv12Frame> mailbox;
+  // Direct path: set on the main thread at the first attach, then used by
+  // the streaming thread; frames go to it instead of the mailbox.
+  std::atomic<std::shared_ptr<DirectPresenter>> presenter;
   std::atomic<bool> present_queued{false};
   // Written on the main thread, read on the streaming and calling threads.
   std::atomic<bool> attached{false};
@@ -43,8 +54,10 @@ struct PlumoVideoLayer::State {
   VideoRect layer_frame;          // guarded; written on the main thread, read for the frame log
 
   // Main thread only.
-  std::unique_ptr<VideoSurface> surface;
-  GWeakRef stage;  // the GtkFixed attached to, weakly: the window may go first
+  std::unique_ptr<VideoSurface> surface;  // OpenGL path
+  GtkWidget *direct_widget = nullptr;     // direct path; a strong reference
+  guint settle_source = 0;                // direct path
+  GWeakRef stage;                         // the GtkFixed attached to, weakly: the window may go first
   int32_t degrees = 0;
   StageBox placement;
   FramePresentedCallback presented;
@@ -54,12 +67,35 @@ namespace {
 
 using State = PlumoVideoLayer::State;
 
+// Main thread: the layer's widget, once it has one.
+GtkWidget *widget_of(State &state) { return state.direct_widget ? state.direct_widget : state.surface->widget(); }
+
 // A strong reference to the stage, or null when detached or when it is gone.
 GtkWidget *ref_stage(State &state) { return static_cast<GtkWidget *>(g_weak_ref_get(&state.stage)); }
 
 VideoRect stage_bounds(GtkWidget *stage) {
   return VideoRect{0, 0, static_cast<double>(gtk_widget_get_width(stage)),
                    static_cast<double>(gtk_widget_get_height(stage))};
+}
+
+// Main thread, for each frame, move and turn on the direct path. GTK keeps
+// the widget's drawing until the widget is queued for drawing again, and
+// queueing it per frame would make GTK repaint the window per frame, the
+// cost this path avoids. So a repaint while frames flow may show the widget's older picture
+// until the next frame is put over it; once frames stop for a moment the
+// widget is queued once, so its drawing holds the last picture.
+void settle_later(State &state) {
+  if (state.settle_source) g_source_remove(state.settle_source);
+  auto *held = new std::shared_ptr<State>(state.shared_from_this());
+  state.settle_source = g_timeout_add_full(
+      G_PRIORITY_DEFAULT, kSettleMs,
+      [](gpointer data) -> gboolean {
+        State &settled = **static_cast<std::shared_ptr<State> *>(data);
+        settled.settle_source = 0;
+        if (settled.direct_widget) gtk_widget_queue_draw(settled.direct_widget);
+        return G_SOURCE_REMOVE;
+      },
+      held, [](gpointer data) { delete static_cast<std::shared_ptr<State> *>(data); });
 }
 
 // Main thread: moves and sizes the widget to `frame` if it is not there yet.
@@ -69,9 +105,12 @@ void place(State &state, GtkWidget *stage, const VideoRect &frame) {
     std::lock_guard lock(state.geometry_mutex);
     state.layer_frame = frame;
   }
+  if (const auto presenter = state.presenter.load())
+    presenter->set_target(present_target_of(stage, box, state.degrees));
   if (box == state.placement) return;
   state.placement = box;
-  GtkWidget *widget = state.surface->widget();
+  if (state.direct_widget) settle_later(state);
+  GtkWidget *widget = widget_of(state);
   gtk_fixed_move(GTK_FIXED(stage), widget, box.left, box.top);
   gtk_widget_set_size_request(widget, box.width, box.height);
 }
@@ -92,11 +131,31 @@ unsigned long count_children(GtkWidget *widget) {
 
 void detach_now(State &state) {
   if (!state.attached) return;
-  GtkWidget *widget = state.surface->widget();
+  if (const auto presenter = state.presenter.load()) presenter->set_target({});
+  GtkWidget *widget = widget_of(state);
   if (GtkWidget *parent = gtk_widget_get_parent(widget)) gtk_fixed_remove(GTK_FIXED(parent), widget);
   state.attached = false;
   g_weak_ref_set(&state.stage, nullptr);
   log_line("[PlumoVideoLayer] Detached");
+}
+
+// Main thread, at the first attach: the widget (and on the direct path the
+// presenter) of the display path chosen for the process.
+void make_surface(State &state, GdkDisplay *display) {
+  if (display_path(display) == DisplayPath::Direct) {
+    std::string problem;
+    std::shared_ptr<DirectPresenter> presenter = DirectPresenter::start(gdk_display_get_name(display), &problem);
+    if (presenter) {
+      presenter->set_presented_callback(state.presented);
+      state.direct_widget = g_object_ref_sink(direct_video_widget_new(presenter));
+      state.presenter.store(std::move(presenter));
+      return;
+    }
+    log_line("[PlumoVideoLayer] Direct display unavailable (%s); drawing with OpenGL", problem.c_str());
+  }
+  state.surface = std::make_unique<VideoSurface>();
+  state.surface->set_rotation_degrees(state.degrees);
+  state.surface->set_presented_callback(state.presented);
 }
 
 void attach_now(State &state, GtkWidget *stage) {
@@ -105,12 +164,8 @@ void attach_now(State &state, GtkWidget *stage) {
     log_line("[PlumoVideoLayer] Cannot attach: %s is not the video stage (a GtkFixed)", G_OBJECT_TYPE_NAME(stage));
     return;
   }
-  if (!state.surface) {
-    state.surface = std::make_unique<VideoSurface>();
-    state.surface->set_rotation_degrees(state.degrees);
-    state.surface->set_presented_callback(state.presented);
-  }
-  GtkWidget *widget = state.surface->widget();
+  if (!state.surface && !state.direct_widget) make_surface(state, gtk_widget_get_display(stage));
+  GtkWidget *widget = widget_of(state);
   g_weak_ref_set(&state.stage, stage);
   // First child of the stage: drawn before, and so beneath, everything else on it.
   gtk_fixed_put(GTK_FIXED(stage), widget, 0, 0);
@@ -126,7 +181,8 @@ void attach_now(State &state, GtkWidget *stage) {
 // Main thread, queued after frames: keeps the layer at its target (the stage
 // may have been resized, or the custom frame changed) and hands the newest
 // frame to the surface.
-void present(State &state) {
+void present(const std::shared_ptr<State> &shared) {
+  State &state = *shared;
   state.present_queued = false;
   std::unique_ptr<Nv12Frame> frame = state.mailbox.take();
   if (!state.attached) return;
@@ -135,6 +191,13 @@ void present(State &state) {
   place(state, stage, target_frame(state, stage));
   g_object_unref(stage);
   if (frame) state.surface->show(std::move(frame));
+  if (state.direct_widget) settle_later(state);
+}
+
+// Any thread: whether the layer has taken the previous frame.
+bool ready(State &state) {
+  const auto presenter = state.presenter.load();
+  return presenter ? presenter->ready() : state.mailbox.empty();
 }
 
 }  // namespace
@@ -146,6 +209,11 @@ PlumoVideoLayer::~PlumoVideoLayer() {
   run_on_main([state = state_] {
     detach_now(*state);
     state->surface.reset();
+    if (state->settle_source) g_source_remove(state->settle_source);
+    state->settle_source = 0;
+    if (state->direct_widget) g_object_unref(state->direct_widget);
+    state->direct_widget = nullptr;
+    state->presenter.store(nullptr);
   });
 }
 
@@ -198,6 +266,12 @@ void PlumoVideoLayer::set_rotation_degrees(int32_t degrees) {
   run_on_main([state = state_, degrees] {
     state->degrees = degrees;
     if (state->surface) state->surface->set_rotation_degrees(degrees);
+    if (!state->attached || !state->presenter.load()) return;
+    if (GtkWidget *stage = ref_stage(*state)) {
+      place(*state, stage, target_frame(*state, stage));
+      g_object_unref(stage);
+    }
+    settle_later(*state);
   });
 }
 
@@ -205,6 +279,9 @@ void PlumoVideoLayer::set_presented_callback(FramePresentedCallback callback) {
   run_on_main([state = state_, callback = std::move(callback)] {
     state->presented = callback;
     if (state->surface) state->surface->set_presented_callback(callback);
+    if (const std::shared_ptr<DirectPresenter> presenter = state->presenter.load()) {
+      presenter->set_presented_callback(callback);
+    }
   });
 }
 
@@ -219,14 +296,18 @@ void PlumoVideoLayer::display_frame(const I420FrameView &frame) {
       layer_frame = state_->layer_frame;
     }
     log_line("[PlumoVideoLayer] displayFrame #%d (%dx%d) layer=%s ready=%d", count, frame.width, frame.height,
-             describe(layer_frame).c_str(), state_->mailbox.empty() ? 1 : 0);
+             describe(layer_frame).c_str(), ready(*state_) ? 1 : 0);
   }
 
-  std::unique_ptr<Nv12Frame> nv12 = convert_i420_to_nv12(frame);
-  if (!nv12) return;
-  state_->mailbox.put(std::move(nv12));
+  if (const auto presenter = state_->presenter.load()) {
+    if (!presenter->submit(frame)) return;
+  } else {
+    std::unique_ptr<Nv12Frame> nv12 = convert_i420_to_nv12(frame);
+    if (!nv12) return;
+    state_->mailbox.put(std::move(nv12));
+  }
   if (!state_->present_queued.exchange(true)) {
-    run_on_main([state = state_] { present(*state); });
+    run_on_main([state = state_] { present(state); });
   }
 }
 

@@ -2,11 +2,16 @@
 // window, beneath the transparent web view, at the rectangle and rotation the
 // page chooses.
 //
-// Each frame is converted on the streaming thread to bi-planar 4:2:0 (NV12)
-// and left in a one-slot mailbox for the main thread: a newer frame replaces
-// one not yet drawn, so the picture is always the newest frame and nothing
-// queues up behind a slow display. The widget, its placement on the stage and
-// the rotation change only on the main thread, in the order requested.
+// Frames take the display path chosen for the process (display_path.h). On
+// the OpenGL path each frame is converted on the streaming thread to
+// bi-planar 4:2:0 (NV12) and left in a one-slot mailbox for the main thread,
+// which draws it in a GtkGLArea. On the direct path the layer's
+// DirectPresenter converts it and puts it on the window at once. Either way
+// a newer frame replaces one not yet drawn, so the picture is always the
+// newest frame and nothing queues up behind a slow display. The widget, its
+// placement on the stage and the rotation change only on the main thread, in
+// the order requested; each frame queues a check there that keeps the layer
+// at its rectangle.
 //
 // Destroying the object detaches the layer; the queued main-thread work keeps
 // what it needs alive until it has run.

@@ -2,7 +2,7 @@
 // the application builds its own (a GtkOverlay whose main child is the
 // application's video stage, optionally a transparent web view above it), a way to
 // run the main loop until something holds, screenshots of the X screen read
-// back as pixels, a recorder of log lines and a known test picture.
+// back as pixels, and a recorder of log lines.
 #ifndef PLUMO_TESTS_VIDEO_STAGE_WINDOW_H
 #define PLUMO_TESTS_VIDEO_STAGE_WINDOW_H
 
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "receiver/video/i420_frame.h"
+#include "tests/video/test_picture.h"
 
 namespace plumo::test {
 
@@ -42,10 +42,6 @@ void run_for(int ms);
 // Bounds of `widget` in its parent's coordinates, once it has been laid out.
 graphene_rect_t bounds_in_parent(GtkWidget *widget);
 
-struct Rgb {
-  int r, g, b;
-};
-
 // The X screen as RGB pixels (taken with ImageMagick's import).
 struct Screenshot {
   int width = 0, height = 0;
@@ -56,10 +52,6 @@ struct Screenshot {
   // Writes the screenshot as PNG, for a person to look at.
   void save(const std::string &path) const;
 };
-
-// Whether every channel of `actual` is within `tolerance` of `expected`.
-bool near(Rgb actual, Rgb expected, int tolerance = 40);
-std::string to_string(Rgb colour);
 
 // Collects the log lines written while it lives.
 class LogRecorder {
@@ -72,22 +64,6 @@ class LogRecorder {
  private:
   mutable std::mutex mutex_;
   std::vector<std::string> lines_;
-};
-
-// An I420 picture whose pixels take full-range BT.601 colours from a rule.
-class TestPicture {
- public:
-  TestPicture(int width, int height, const std::function<Rgb(int x, int y)> &colour_at);
-  // Four quadrants: red top left, green top right, blue bottom left, white
-  // bottom right.
-  static TestPicture quadrants(int width, int height);
-  static TestPicture plain(int width, int height, Rgb colour);
-
-  I420FrameView view() const;
-
- private:
-  int width_, height_;
-  std::vector<uint8_t> y_, u_, v_;
 };
 
 }  // namespace plumo::test

@@ -1,13 +1,16 @@
 // The whole display path on screen: a known picture sent through the layer
 // appears turned a quarter, aspect-fitted inside the rectangle the page asked
-// for, with black bars, beneath a transparent web view whose page draws over
-// it. The screenshot is also written to video_layer_screenshot.png in the
+// for, with black bars, beneath a transparent web view whose page draws
+// opaque and half-transparent boxes over it; and two layers share the window
+// side by side as in a split screen. Screenshots are also written to the
 // working directory for a person to look at.
 #include <gtest/gtest.h>
 #include <webkit/webkit.h>
 
 #include <thread>
+#include <vector>
 
+#include "platform/gtk/page_capture.h"
 #include "receiver/video/plumo_video_layer.h"
 #include "tests/video/stage_window.h"
 
@@ -20,20 +23,51 @@ using test::Screenshot;
 using test::StageWindow;
 using test::TestPicture;
 
-// An opaque magenta box over the picture and a half-white one over a black bar.
+// An opaque magenta box over the picture, a half-white one over a black bar
+// and another over the picture's blue quadrant.
 constexpr const char *kPage = R"html(<!doctype html>
 <html><body style="margin:0;background:transparent">
 <div style="position:absolute;left:160px;top:100px;width:60px;height:40px;background:rgb(255,0,255)"></div>
 <div style="position:absolute;left:104px;top:300px;width:30px;height:30px;background:rgba(255,255,255,0.5)"></div>
+<div style="position:absolute;left:280px;top:350px;width:40px;height:40px;background:rgba(255,255,255,0.5)"></div>
 </body></html>)html";
 
 GtkWidget *add_transparent_page(StageWindow &window) {
   GtkWidget *web_view = webkit_web_view_new();
   const GdkRGBA clear = {0, 0, 0, 0};
   webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(web_view), &clear);
-  gtk_overlay_add_overlay(GTK_OVERLAY(window.overlay), web_view);
+  gtk_overlay_add_overlay(GTK_OVERLAY(window.overlay), page_capture_new(web_view));
   webkit_web_view_load_html(WEBKIT_WEB_VIEW(web_view), kPage, "about:blank");
   return web_view;
+}
+
+struct Expectation {
+  const char *what;
+  int x, y;
+  Rgb colour;
+};
+
+// Takes screenshots until every expectation holds or 20 s passed; the main
+// loop runs between them, since GTK draws the page and the layers there.
+// Then checks each expectation against the last screenshot and saves it.
+void expect_on_screen(const std::vector<Expectation> &expectations, const std::string &png) {
+  Screenshot shot;
+  run_until(
+      [&] {
+        test::run_for(50);
+        shot = Screenshot::take();
+        for (const Expectation &e : expectations) {
+          if (!test::near(shot.at(e.x, e.y), e.colour)) return false;
+        }
+        return true;
+      },
+      20000);
+  shot.save(png);
+  for (const Expectation &e : expectations) {
+    EXPECT_TRUE(test::near(shot.at(e.x, e.y), e.colour))
+        << e.what << " at (" << e.x << ", " << e.y << "): expected " << test::to_string(e.colour) << ", found "
+        << test::to_string(shot.at(e.x, e.y));
+  }
 }
 
 TEST(VideoLayerScreenshot, TurnedPictureInItsRectangleWithBlackBarsBeneathTheTransparentPage) {
@@ -55,12 +89,7 @@ TEST(VideoLayerScreenshot, TurnedPictureInItsRectangleWithBlackBarsBeneathTheTra
   // The 16:9 picture turned upright fills the rectangle's height (360) and is
   // 202.5 wide, from x = 148.75 to 351.25. Its top edge runs down the left
   // side: green (top right) is now top left, red (top left) bottom left.
-  struct Expectation {
-    const char *what;
-    int x, y;
-    Rgb colour;
-  };
-  const Expectation expectations[] = {
+  const std::vector<Expectation> expectations = {
       {"picture's green quadrant, now top left", 175, 180, {0, 255, 0}},
       {"picture's white quadrant, now top right", 300, 150, {255, 255, 255}},
       {"picture's red quadrant, now bottom left", 200, 330, {255, 0, 0}},
@@ -71,6 +100,7 @@ TEST(VideoLayerScreenshot, TurnedPictureInItsRectangleWithBlackBarsBeneathTheTra
       {"black bar right of the picture", 380, 200, {0, 0, 0}},
       {"page box over the picture", 190, 120, {255, 0, 255}},
       {"half-white page box over the black bar", 119, 315, {128, 128, 128}},
+      {"half-white page box over the picture's blue", 300, 370, {128, 128, 255}},
       {"stage above the rectangle", 200, 56, {128, 128, 0}},
       {"stage below the rectangle", 300, 424, {128, 128, 0}},
       {"stage left of the rectangle", 96, 200, {128, 128, 0}},
@@ -78,22 +108,39 @@ TEST(VideoLayerScreenshot, TurnedPictureInItsRectangleWithBlackBarsBeneathTheTra
       {"stage far away", 600, 450, {128, 128, 0}},
   };
 
-  Screenshot shot;
-  run_until(
-      [&] {
-        shot = Screenshot::take();
-        for (const Expectation &e : expectations) {
-          if (!test::near(shot.at(e.x, e.y), e.colour)) return false;
-        }
-        return true;
+  expect_on_screen(expectations, "video_layer_screenshot.png");
+}
+
+// Split screen: two layers, each in its half of the window, each showing its
+// own phone's picture fitted in its half, beneath the page.
+TEST(VideoLayerScreenshot, TwoLayersSideBySideEachShowTheirOwnPicture) {
+  StageWindow window(640, 480, "rgb(128, 128, 0)");
+  GtkWidget *web_view = add_transparent_page(window);
+  ASSERT_TRUE(run_until([&] { return !webkit_web_view_is_loading(WEBKIT_WEB_VIEW(web_view)); }, 20000));
+  PlumoVideoLayer left, right;
+  left.set_custom_frame({0, 0, 320, 480});
+  right.set_custom_frame({320, 0, 320, 480});
+  left.attach_to_stage(window.stage);
+  right.attach_to_stage(window.stage);
+  ASSERT_TRUE(run_until(
+      [&] { return gtk_widget_get_last_child(window.stage) != gtk_widget_get_first_child(window.stage); }, 5000));
+  // Portrait phones: 180x320 pictures fill each half's height, 270 wide.
+  const TestPicture red = TestPicture::plain(180, 320, {255, 0, 0});
+  const TestPicture blue = TestPicture::plain(180, 320, {0, 0, 255});
+  std::thread([&] {
+    left.display_frame(red.view());
+    right.display_frame(blue.view());
+  }).join();
+  expect_on_screen(
+      {
+          {"left phone's picture", 100, 240, {255, 0, 0}},
+          {"right phone's picture", 540, 240, {0, 0, 255}},
+          {"left half's bar", 10, 240, {0, 0, 0}},
+          {"right half's bar", 630, 240, {0, 0, 0}},
+          {"page box over the left picture", 190, 120, {255, 0, 255}},
+          {"half-white page box over the left picture", 290, 370, {255, 128, 128}},
       },
-      20000);
-  shot.save("video_layer_screenshot.png");
-  for (const Expectation &e : expectations) {
-    EXPECT_TRUE(test::near(shot.at(e.x, e.y), e.colour))
-        << e.what << " at (" << e.x << ", " << e.y << "): expected " << test::to_string(e.colour) << ", found "
-        << test::to_string(shot.at(e.x, e.y));
-  }
+      "video_layer_split_screenshot.png");
 }
 
 }  // namespace

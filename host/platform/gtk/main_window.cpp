@@ -1,6 +1,7 @@
 #include "platform/gtk/main_window.h"
 
 #include "platform/gtk/bare_x11_fullscreen.h"
+#include "platform/gtk/page_capture.h"
 #include "platform/gtk/video_stage.h"
 
 namespace plumo {
@@ -52,7 +53,7 @@ GtkWindow* create_main_window(GtkApplication* application, const WindowConfig& c
   gtk_overlay_set_child(GTK_OVERLAY(overlay), create_video_stage(kVideoStageName).frame);
   gtk_widget_set_hexpand(page, TRUE);
   gtk_widget_set_vexpand(page, TRUE);
-  gtk_overlay_add_overlay(GTK_OVERLAY(overlay), page);
+  gtk_overlay_add_overlay(GTK_OVERLAY(overlay), page_capture_new(page));
   gtk_window_set_child(GTK_WINDOW(window), overlay);
 
   if (config.fullscreen) {

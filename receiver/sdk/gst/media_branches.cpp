@@ -108,8 +108,8 @@ GstElement *link_audio_branch(GstBin *bin, GstPad *source, const std::string &en
 void hold_audio_back(GstElement *queue, unsigned hold_ms) {
   // Sound leaves only once `hold_ms` of it is queued; room above that keeps
   // a burst from the jitter buffer, and drops the oldest beyond it.
-  g_object_set(queue, "min-threshold-time", GstClockTime{hold_ms * GST_MSECOND}, "max-size-time",
-               GstClockTime{(hold_ms + kAudioBurstMs) * GST_MSECOND}, nullptr);
+  g_object_set(queue, "min-threshold-time", static_cast<GstClockTime>(hold_ms) * GST_MSECOND, "max-size-time",
+               static_cast<GstClockTime>(hold_ms + kAudioBurstMs) * GST_MSECOND, nullptr);
 }
 
 void link_discard_branch(GstBin *bin, GstPad *source) {

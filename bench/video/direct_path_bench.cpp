@@ -1,0 +1,110 @@
+// Cost of each stage of the direct display path per frame, for a full-HD
+// window: the conversion and scaling of a decoded picture into the window's
+// pixels (unturned and turned a quarter), the blend of a page that draws
+// boxes over part of the picture, and the shared-memory put to an X window
+// (only with a display, e.g. Xvfb; the X server's own copy is not counted).
+// CPU time is the whole process's: the converter works on several threads.
+#include <benchmark/benchmark.h>
+#include <gst/gst.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "receiver/video/frame_converter.h"
+#include "receiver/video/page_overlay.h"
+#include "receiver/video/x11_shm_output.h"
+
+namespace plumo {
+namespace {
+
+constexpr int kScreenWidth = 1920, kScreenHeight = 1080;
+
+// A decoded picture with a ramp in every plane, limited-range BT.709 as an
+// HD phone sends it.
+struct I420Picture {
+  int width, height;
+  std::vector<uint8_t> y, u, v;
+  I420Picture(int w, int h) : width(w), height(h), y(w * h), u(w * h / 4), v(w * h / 4) {
+    for (size_t i = 0; i < y.size(); ++i) y[i] = static_cast<uint8_t>(16 + i % 220);
+    for (size_t i = 0; i < u.size(); ++i) {
+      u[i] = static_cast<uint8_t>(16 + (i * 3) % 224);
+      v[i] = static_cast<uint8_t>(240 - (i * 5) % 224);
+    }
+  }
+  I420FrameView view() const {
+    return I420FrameView{width,     height,    y.data(),
+                         u.data(),  v.data(),  width,
+                         width / 2, width / 2, {VideoColorimetry::Matrix::Bt709, VideoColorimetry::Range::Limited}};
+  }
+};
+
+// Picture height `range(0)` (720 or 1080, 16:9), `range(1)` quarter turns.
+void BM_ConvertIntoFullHdWindow(benchmark::State &state) {
+  gst_init(nullptr, nullptr);
+  const int height = static_cast<int>(state.range(0));
+  const I420Picture picture(height * 16 / 9, height);
+  std::vector<uint8_t> screen(static_cast<size_t>(kScreenWidth) * kScreenHeight * 4);
+  const BgrxImageView target{screen.data(), kScreenWidth, kScreenHeight, kScreenWidth * 4};
+  FrameConverter converter;
+  const int turns = static_cast<int>(state.range(1));
+  for (auto _ : state) benchmark::DoNotOptimize(converter.convert(picture.view(), turns, target));
+}
+BENCHMARK(BM_ConvertIntoFullHdWindow)
+    ->Args({720, 0})
+    ->Args({1080, 0})
+    ->Args({720, 1})
+    ->Args({1080, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// A page of the window's size whose boxes cover `range(0)` % of its tiles'
+// rows (a box strip across the top), half transparent; blended and restored.
+void BM_BlendPageOverFullHdPicture(benchmark::State &state) {
+  std::vector<uint32_t> page(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
+  const int covered_rows = kScreenHeight * static_cast<int>(state.range(0)) / 100;
+  std::fill(page.begin(), page.begin() + static_cast<size_t>(covered_rows) * kScreenWidth, 0x80808080u);
+  const PageImage image(0, 0, kScreenWidth, kScreenHeight, reinterpret_cast<const uint8_t *>(page.data()),
+                        kScreenWidth * 4);
+  std::vector<uint8_t> screen(static_cast<size_t>(kScreenWidth) * kScreenHeight * 4, 0x40);
+  const BgrxImageView picture{screen.data(), kScreenWidth, kScreenHeight, kScreenWidth * 4};
+  PageImage::Saved saved;
+  for (auto _ : state) {
+    image.blend_over(picture, 0, 0, &saved);
+    PageImage::restore(picture, &saved);
+  }
+}
+BENCHMARK(BM_BlendPageOverFullHdPicture)->Arg(0)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// One full-HD put to a window of the display in DISPLAY, waited for. The
+// connection and window live for the whole run: an X server without clients
+// resets itself and refuses connections meanwhile.
+void BM_ShmPutFullHd(benchmark::State &state) {
+  const char *display = std::getenv("DISPLAY");
+  static std::string error;
+  static std::unique_ptr<X11ShmOutput> output = display ? X11ShmOutput::connect(display, &error) : nullptr;
+  if (!output) {
+    state.SkipWithError(display ? error.c_str() : "no DISPLAY");
+    return;
+  }
+  static const xcb_window_t window = [display] {
+    xcb_connection_t *xcb = xcb_connect(display, nullptr);
+    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(xcb)).data;
+    const xcb_window_t id = xcb_generate_id(xcb);
+    xcb_create_window(xcb, XCB_COPY_FROM_PARENT, id, screen->root, 0, 0, kScreenWidth, kScreenHeight, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    xcb_map_window(xcb, id);
+    xcb_flush(xcb);
+    return id;  // the connection stays open, and with it the window
+  }();
+  const BgrxImageView image = output->image(0, kScreenWidth, kScreenHeight);
+  std::fill(image.pixels, image.pixels + static_cast<size_t>(image.stride) * image.height, 0x80);
+  for (auto _ : state) benchmark::DoNotOptimize(output->put(0, window, 0, 0));
+}
+BENCHMARK(BM_ShmPutFullHd)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+}  // namespace
+}  // namespace plumo
+
+BENCHMARK_MAIN();

@@ -1,0 +1,165 @@
+// Convert-and-put presentation on a thread of the layer's own; see
+// direct_presenter.h.
+#include "receiver/video/direct_presenter.h"
+
+#include <glib.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "receiver/video/page_overlay.h"
+#include "receiver/video/x11_shm_output.h"
+
+namespace plumo {
+namespace {
+
+constexpr int kPresentingNice = -10;
+
+}  // namespace
+
+// A frame's planes, copied off the streaming thread's buffer; the memory is
+// kept from frame to frame and grows only when the size does.
+struct DirectPresenter::I420Copy {
+  I420FrameView view{};
+  std::vector<uint8_t> planes;
+
+  bool assign(const I420FrameView &frame) {
+    if (!frame.y || !frame.u || !frame.v || frame.width < 1 || frame.height < 1) return false;
+    const int chroma_width = (frame.width + 1) / 2, chroma_height = (frame.height + 1) / 2;
+    if (frame.stride_y < frame.width || frame.stride_u < chroma_width || frame.stride_v < chroma_width) return false;
+    const size_t luma_bytes = static_cast<size_t>(frame.width) * frame.height;
+    const size_t chroma_bytes = static_cast<size_t>(chroma_width) * chroma_height;
+    planes.resize(luma_bytes + 2 * chroma_bytes);
+    uint8_t *y = planes.data(), *u = y + luma_bytes, *v = u + chroma_bytes;
+    copy_plane(frame.y, frame.stride_y, y, frame.width, frame.height);
+    copy_plane(frame.u, frame.stride_u, u, chroma_width, chroma_height);
+    copy_plane(frame.v, frame.stride_v, v, chroma_width, chroma_height);
+    view = I420FrameView{frame.width,       frame.height,      y, u, v, frame.width, chroma_width, chroma_width,
+                         frame.colorimetry, frame.timestamp_ns};
+    return true;
+  }
+
+  static void copy_plane(const uint8_t *source, int source_stride, uint8_t *target, int width, int height) {
+    for (int row = 0; row < height; ++row) {
+      std::memcpy(target + static_cast<size_t>(row) * width, source + static_cast<size_t>(row) * source_stride,
+                  static_cast<size_t>(width));
+    }
+  }
+};
+
+std::unique_ptr<DirectPresenter> DirectPresenter::start(const std::string &display_name, std::string *error) {
+  std::unique_ptr<X11ShmOutput> output = X11ShmOutput::connect(display_name, error);
+  if (!output) return nullptr;
+  std::unique_ptr<DirectPresenter> presenter(new DirectPresenter(std::move(output)));
+  presenter->thread_ = std::thread([raw = presenter.get()] { raw->run(); });
+  return presenter;
+}
+
+DirectPresenter::DirectPresenter(std::unique_ptr<X11ShmOutput> output)
+    : output_(std::move(output)), pending_(std::make_unique<I420Copy>()), working_(std::make_unique<I420Copy>()) {}
+
+DirectPresenter::~DirectPresenter() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_one();
+  thread_.join();
+}
+
+void DirectPresenter::set_target(const PresentTarget &target) {
+  {
+    std::lock_guard lock(mutex_);
+    if (target == target_) return;
+    target_ = target;
+    // The picture on screen no longer fits: the last frame is presented
+    // again at the new place, size or turn, as a GL surface would redraw it.
+    if (!has_frame_) return;
+    present_again_ = true;
+  }
+  wake_.notify_one();
+}
+
+bool DirectPresenter::submit(const I420FrameView &frame) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!pending_->assign(frame)) return false;
+    pending_full_ = true;
+  }
+  wake_.notify_one();
+  return true;
+}
+
+void DirectPresenter::set_presented_callback(FramePresentedCallback callback) {
+  std::lock_guard lock(mutex_);
+  presented_ = std::move(callback);
+}
+
+bool DirectPresenter::ready() const {
+  std::lock_guard lock(mutex_);
+  return !pending_full_;
+}
+
+bool DirectPresenter::copy_presented(PresentedPicture *picture) const {
+  std::lock_guard lock(mutex_);
+  if (shown_image_ < 0) return false;
+  picture->width = shown_.width;
+  picture->height = shown_.height;
+  picture->pixels.assign(shown_.pixels, shown_.pixels + static_cast<size_t>(shown_.stride) * shown_.height);
+  return true;
+}
+
+// Presenting thread: waits for a frame, takes the newest and presents it.
+void DirectPresenter::run() {
+  // Ahead of ordinary work when the machine is busy, as a player's display
+  // thread would be: on a loaded 2-core machine this thread at the default
+  // priority let a quarter to a third of the frames be replaced before they
+  // were shown. The converter's worker threads, started from here, inherit
+  // it. Without the privilege to raise it, the thread keeps the default.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kPresentingNice);
+  std::unique_lock lock(mutex_);
+  while (true) {
+    wake_.wait(lock, [this] { return stopping_ || pending_full_ || present_again_; });
+    if (stopping_) return;
+    // Without a new frame, the last one (still in working_) is presented again.
+    const bool new_frame = pending_full_;
+    if (new_frame) std::swap(pending_, working_);
+    pending_full_ = present_again_ = false;
+    has_frame_ = true;
+    const PresentTarget target = target_;
+    const FramePresentedCallback presented = new_frame ? presented_ : nullptr;
+    lock.unlock();
+    // A frame counts as presented once, when it first reaches the screen.
+    if (present(*working_, target) && presented && working_->view.timestamp_ns) {
+      presented(*working_->view.timestamp_ns, g_get_monotonic_time() * 1000);
+    }
+    lock.lock();
+  }
+}
+
+// Presenting thread: converts into the image not on screen, puts it, and
+// makes it the one on screen.
+bool DirectPresenter::present(const I420Copy &frame, const PresentTarget &target) {
+  if (!target.window || target.width < 1 || target.height < 1) return false;
+  int index;
+  {
+    std::lock_guard lock(mutex_);
+    index = shown_image_ == 0 ? 1 : 0;
+  }
+  const BgrxImageView image = output_->image(index, target.width, target.height);
+  if (!image.pixels || !converter_.convert(frame.view, target.quarter_turns, image)) return false;
+  // The page goes over the picture only for the put; the image kept as the
+  // one on screen is the bare picture, which GTK draws beneath the page.
+  const std::shared_ptr<const PageImage> page = current_page_image();
+  if (page) page->blend_over(image, target.x, target.y, &page_saved_);
+  const bool shown = output_->put(index, target.window, target.x, target.y);
+  if (page) PageImage::restore(image, &page_saved_);
+  if (!shown) return false;
+  std::lock_guard lock(mutex_);
+  shown_image_ = index;
+  shown_ = image;
+  return true;
+}
+
+}  // namespace plumo

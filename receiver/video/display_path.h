@@ -1,0 +1,42 @@
+// Which way a video layer's frames reach the screen, chosen once per process
+// from what the machine offers, and logged once with the reason:
+//
+// - OpenGL: each layer is a GtkGLArea that uploads NV12 and converts it in a
+//   shader, and GTK composites the window. Right when OpenGL runs on a GPU.
+// - Direct: each frame is converted and scaled on the CPU and put on the
+//   window through X11 shared memory (DirectPresenter). Chosen when OpenGL
+//   is software (llvmpipe, softpipe, swrast), missing or failing, on an X11
+//   display with MIT-SHM: there a GTK pass over a full-HD window alone costs
+//   more CPU than a whole frame's budget.
+//
+// PLUMO_DISPLAY_PATH=direct or =opengl in the environment forces a path (the
+// tests run both); it is read once, at the first choice.
+#ifndef PLUMO_RECEIVER_VIDEO_DISPLAY_PATH_H
+#define PLUMO_RECEIVER_VIDEO_DISPLAY_PATH_H
+
+#include <string>
+
+typedef struct _GdkDisplay GdkDisplay;
+
+namespace plumo {
+
+enum class DisplayPath { OpenGl, Direct };
+
+struct DisplayPathChoice {
+  DisplayPath path;
+  std::string reason;
+};
+
+// The reasoning alone, for tests: `forced` is the environment's value (or
+// null), `x11_with_shm` whether the display is X11 with MIT-SHM, and
+// `gl_renderer` the OpenGL renderer's name (empty when OpenGL is missing or
+// fails; `gl_problem` then says why).
+DisplayPathChoice choose_display_path(const char *forced, bool x11_with_shm, const std::string &gl_renderer,
+                                      const std::string &gl_problem);
+
+// Main thread: the process's path on `display`, decided at the first call.
+DisplayPath display_path(GdkDisplay *display);
+
+}  // namespace plumo
+
+#endif  // PLUMO_RECEIVER_VIDEO_DISPLAY_PATH_H

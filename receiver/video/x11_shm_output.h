@@ -1,0 +1,48 @@
+// Puts 32-bit pictures into an X11 window through shared memory (MIT-SHM):
+// the pixels are written once into a segment the X server reads directly, and
+// one request copies them to the window. This is the whole presentation of
+// the software display path: no GL pass and no compositing of the window.
+//
+// It keeps its own XCB connection, so that a presenting thread needs no lock
+// shared with GTK's connection, and X errors (a window that is gone) come back
+// as results instead of ending the process. Two images are kept and are
+// reallocated only when their size changes. One thread at a time.
+#ifndef PLUMO_RECEIVER_VIDEO_X11_SHM_OUTPUT_H
+#define PLUMO_RECEIVER_VIDEO_X11_SHM_OUTPUT_H
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "receiver/video/frame_converter.h"
+
+namespace plumo {
+
+class X11ShmOutput {
+ public:
+  static constexpr int kImages = 2;
+
+  // Connects to `display_name`; null, with the reason, when the display
+  // cannot be reached or has no MIT-SHM.
+  static std::unique_ptr<X11ShmOutput> connect(const std::string &display_name, std::string *error);
+  ~X11ShmOutput();
+  X11ShmOutput(const X11ShmOutput &) = delete;
+  X11ShmOutput &operator=(const X11ShmOutput &) = delete;
+
+  // Image `index` (0..kImages-1) at `width` x `height`; its pixels are kept
+  // while the size stays. A null view when shared memory cannot be had.
+  BgrxImageView image(int index, int width, int height);
+  // Copies image `index` to (`x`, `y`) of `window` and returns once the
+  // server has read it, so the image may be written again. False when the
+  // window is gone or the connection failed.
+  bool put(int index, uint32_t window, int x, int y);
+
+ private:
+  struct Connection;
+  explicit X11ShmOutput(std::unique_ptr<Connection> connection);
+  std::unique_ptr<Connection> connection_;
+};
+
+}  // namespace plumo
+
+#endif  // PLUMO_RECEIVER_VIDEO_X11_SHM_OUTPUT_H
