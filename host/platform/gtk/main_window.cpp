@@ -3,6 +3,7 @@
 #include "platform/gtk/bare_x11_fullscreen.h"
 #include "platform/gtk/page_capture.h"
 #include "platform/gtk/video_stage.h"
+#include "receiver/video/display_path.h"
 
 namespace plumo {
 
@@ -42,6 +43,10 @@ void toggle_fullscreen(GSimpleAction*, GVariant*, gpointer application) {
 }  // namespace
 
 GtkWindow* create_main_window(GtkApplication* application, const WindowConfig& config, GtkWidget* page) {
+  // The video display path is decided (and logged) once, here, before anything
+  // draws: deciding looks at OpenGL through a context of its own, which is
+  // best made outside GTK's drawing of a frame.
+  display_path(gdk_display_get_default());
   GtkWidget* window = gtk_application_window_new(application);
   gtk_window_set_title(GTK_WINDOW(window), config.title.c_str());
   gtk_window_set_default_size(GTK_WINDOW(window), config.width, config.height);
