@@ -18,7 +18,7 @@
 #include "receiver/log.h"
 #include "receiver/sdk/gst/ice_server_uris.h"
 #include "tests/fuzz/fuzz_check.h"
-#include "tests/receiver/turn_uri_credentials.h"
+#include "tests/fuzz/turn_uri_credentials.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   gst_init(nullptr, nullptr);
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (GstUri *stun = gst_uri_from_string(uris.stun->c_str())) gst_uri_unref(stun);
   }
   for (const auto &turn : uris.turn) {
-    GstUri *uri = gst_uri_from_string(turn.c_str());
+    GstUri *uri = gst_uri_from_string_escaped(turn.c_str());
     if (uri == nullptr) continue;  // webrtcbin refuses it and says so: nothing is misread
     gst_uri_unref(uri);
     // Some server's credentials, whole, must come out of the URI.

@@ -12,12 +12,6 @@ std::string escaped(const std::string &text) {
   return result;
 }
 
-// webrtcbin's ICE agent reads a TURN URI with GstUri, which unescapes the
-// user information as it parses, then splits that at its first ':' and
-// unescapes each half again. Escaped once, "1700000000:user" would reach it
-// as user "1700000000"; escaped twice, each half comes out whole.
-std::string credential_in_uri(const std::string &text) { return escaped(escaped(text)); }
-
 // Every '%' starts an escape of two hexadecimal digits. GStreamer's URI
 // parser, which webrtcbin runs on each server, crashes on a query key whose
 // escape is broken ("?tran%sport=udp").
@@ -29,10 +23,8 @@ bool escapes_well_formed(const std::string &text) {
 }
 
 // "stun:host:port" and "stun://host:port" both give "host:port"; the
-// scheme is returned separately in lower case. A STUN or TURN URL names a
-// host and a port, never user information: an '@' in it would move where
-// webrtcbin splits off the credentials put in front, so it is refused, and
-// so is one with a broken escape.
+// scheme is returned separately in lower case. A URL with a broken escape is
+// refused.
 bool split_scheme(const std::string &url, std::string &scheme, std::string &rest) {
   const auto colon = url.find(':');
   if (colon == std::string::npos) return false;
@@ -40,7 +32,7 @@ bool split_scheme(const std::string &url, std::string &scheme, std::string &rest
   for (auto &c : scheme) c = static_cast<char>(g_ascii_tolower(c));
   rest = url.substr(colon + 1);
   if (rest.rfind("//", 0) == 0) rest.erase(0, 2);
-  return !rest.empty() && rest.find('@') == std::string::npos && escapes_well_formed(rest);
+  return !rest.empty() && escapes_well_formed(rest);
 }
 
 }  // namespace
@@ -54,8 +46,8 @@ IceServerUris ice_server_uris(const std::vector<sdk::IceServer> &servers) {
       if (scheme == "stun" || scheme == "stuns") {
         if (!uris.stun) uris.stun = "stun://" + rest;
       } else if ((scheme == "turn" || scheme == "turns") && server.username && server.credential) {
-        uris.turn.push_back(scheme + "://" + credential_in_uri(*server.username) + ":" +
-                            credential_in_uri(*server.credential) + "@" + rest);
+        uris.turn.push_back(scheme + "://" + escaped(*server.username) + ":" + escaped(*server.credential) + "@" +
+                            rest);
       }
     }
   }

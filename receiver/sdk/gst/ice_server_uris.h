@@ -1,12 +1,10 @@
 // Turns ICE server records into the URI forms webrtcbin takes: one
 // "stun://host:port" and any number of "turn(s)://user:password@host:port"
-// (user and password percent-escaped twice, as webrtcbin unescapes them twice,
-// so that ':' or '@' in Twilio-style credentials cannot change where the URI
-// splits). webrtcbin's ICE agent
+// (user and password percent-escaped, so that ':' or '@' in Twilio-style
+// credentials cannot change where the URI splits). webrtcbin's ICE agent
 // knows a single STUN server, so the first STUN URL wins; TURN URLs without
-// credentials cannot be used and are left out, and so is a URL with an '@'
-// of its own, which would change whose credentials webrtcbin reads, or with
-// a broken percent escape, on which GStreamer's URI parser crashes.
+// credentials cannot be used and are left out, and so is any URL with a broken
+// percent escape, on which webrtcbin's URI parser crashes.
 #ifndef PLUMO_RECEIVER_SDK_GST_ICE_SERVER_URIS_H
 #define PLUMO_RECEIVER_SDK_GST_ICE_SERVER_URIS_H
 

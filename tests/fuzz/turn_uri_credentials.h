@@ -1,8 +1,8 @@
 // How webrtcbin's ICE agent (GStreamer 1.22, gst-libs/gst/webrtc/nice)
-// takes the credentials out of a TURN URI: GstUri parses it, unescaping the
-// user information, which is then split at its first ':' and each half
-// unescaped again. Tests read our URIs back this way to see what the agent
-// would log in with.
+// takes the credentials out of a TURN URI: GstUri parses it keeping its
+// escapes, the user information is split at its first ':' and each half is
+// unescaped. The receiver test GstPeerConnectionIceAgent.
+// LogsInToTurnWithTheCredentialsAsGiven checks the same on the real agent.
 #pragma once
 
 #include <gst/gst.h>
@@ -16,7 +16,7 @@ namespace plumo::testing {
 // The user and password webrtcbin would use; nothing when it would refuse the URI.
 inline std::optional<std::pair<std::string, std::string>> turn_uri_credentials(const std::string &uri_text) {
   gst_init(nullptr, nullptr);  // GstUri is GStreamer's type; a second call does nothing
-  GstUri *uri = gst_uri_from_string(uri_text.c_str());
+  GstUri *uri = gst_uri_from_string_escaped(uri_text.c_str());
   if (uri == nullptr) return std::nullopt;
   const char *userinfo = gst_uri_get_userinfo(uri);
   const std::string info = userinfo != nullptr ? userinfo : "";
