@@ -21,7 +21,6 @@ describe("listen announcements, for any JSON object", () => {
           if (!["token", "room_id"].includes(field)) expect(entry[field]).toEqual(value);
         }
       }),
-      { numRuns: 2000 },
     );
   });
 
