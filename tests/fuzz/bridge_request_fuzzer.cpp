@@ -1,17 +1,26 @@
 // Feeds any text to the bridge's request decoder, as the page (or a script
 // injected into it) could send it, then reads every argument the request
-// carries with each of the argument reader's types, and encodes the answers.
-// Properties: nothing but CommandError escapes a reader, its text names the
-// key and the command, an integer read is the record's own value, and every
-// answer is JSON that reads back as what was answered.
+// carries with each of the argument reader's types, and finally dispatches it
+// to the real receiver and event commands (on the fake receiver library and a
+// fresh registry per input). Properties: nothing but CommandError escapes a
+// reader, its text names the key and the command, an integer read is the
+// record's own value, no command fails abnormally ("command X failed", an
+// exception other than a refusal), and every answer is JSON that reads back
+// as what was answered.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "bridge/argument_reader.h"
 #include "bridge/command_error.h"
+#include "bridge/event_commands.h"
+#include "bridge/event_hub.h"
+#include "bridge/receiver_commands.h"
+#include "bridge/receiver_registry.h"
 #include "platform/bridge_message.h"
+#include "tests/bridge/fake_receiver.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {
@@ -58,6 +67,20 @@ void read_every_type(const plumo::CommandRequest& request, const std::string& ke
   });
 }
 
+// The page's commands as the host wires them, less the display-sleep pair,
+// which talks to the session bus.
+plumo::CommandResult dispatch_to_commands(const plumo::CommandRequest& request) {
+  fake_receiver::reset();
+  plumo::CommandDispatcher dispatcher;
+  const auto hub = std::make_shared<plumo::EventHub>([](std::string) {});
+  const plumo::LineSink discard = [](const std::string&) {};
+  plumo::add_receiver_commands(dispatcher, std::make_shared<plumo::ReceiverRegistry>(hub, discard), discard);
+  plumo::add_event_commands(dispatcher, hub);
+  auto result = dispatcher.dispatch(request);
+  fake_receiver::reset();
+  return result;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -76,5 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (key.find('\0') == std::string::npos) read_every_type(decoded.request, key);
   }
   check_answer_round_trip(plumo::CommandResult::success(decoded.request.args));
+  const auto result = dispatch_to_commands(decoded.request);
+  FUZZ_CHECK(result.ok || !std::string_view(result.error).starts_with("command " + decoded.request.name + " failed"));
+  check_answer_round_trip(result);
   return 0;
 }
