@@ -94,9 +94,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (decoded.request.args.is_object()) {
     for (const auto& item : decoded.request.args.items()) keys.push_back(item.key());
   }
+  // Commands make their readers with their own registered name and ask for keys
+  // by name, neither of which holds a NUL (a C text would end there).
+  const auto has_nul = [](const std::string& text) { return text.find('\0') != std::string::npos; };
   for (const auto& key : keys) {
-    // A key with a NUL in it cannot be asked for by name; the commands never do.
-    if (key.find('\0') == std::string::npos) read_every_type(decoded.request, key);
+    if (!has_nul(decoded.request.name) && !has_nul(key)) read_every_type(decoded.request, key);
   }
   check_answer_round_trip(plumo::CommandResult::success(decoded.request.args));
   const auto result = dispatch_to_commands(decoded.request);
