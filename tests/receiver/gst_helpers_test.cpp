@@ -30,12 +30,15 @@ TEST(IceServerUris, StunOnceTurnWithEscapedCredentials) {
 }
 
 // Found by the ICE servers fuzzer: GStreamer's URI parser, which webrtcbin
-// runs on each server, crashes on a query key with a broken escape (seen with
-// gst-launch-1.0 webrtcbin turn-server=... and stun-server=...).
-TEST(IceServerUris, AUrlWithABrokenPercentEscapeIsLeftOut) {
+// runs on each server, crashes on a query key with a broken or NUL escape (seen
+// with gst-launch-1.0 webrtcbin turn-server=... and stun-server=...).
+TEST(IceServerUris, AUrlWithABrokenOrNulEscapeIsLeftOut) {
   const auto uris = ice_server_uris({
       IceServer{{"stun:stun.example.org:3478?x=%zz", "stun:stun.example.org:3478"}, {}, {}},
-      IceServer{{"turn:127.0.0.1:478?tran%sport=udp", "turn:127.0.0.1:478?tr%61nsport=udp", "turn:h%2"}, "u", "p"},
+      IceServer{{"turn:127.0.0.1:478?tran%sport=udp", "turn:127.0.0.1:478?tr%61nsport=udp", "turn:h%2",
+                 "turn:127.0.0.1:478?%00x=udp"},
+                "u",
+                "p"},
   });
   EXPECT_EQ(uris.stun, "stun://stun.example.org:3478");
   EXPECT_EQ(uris.turn, (std::vector<std::string>{"turn://u:p@127.0.0.1:478?tr%61nsport=udp"}));

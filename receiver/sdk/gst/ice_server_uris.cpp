@@ -12,12 +12,13 @@ std::string escaped(const std::string &text) {
   return result;
 }
 
-// Every '%' starts an escape of two hexadecimal digits. GStreamer's URI
-// parser, which webrtcbin runs on each server, crashes on a query key whose
-// escape is broken ("?tran%sport=udp").
+// Every '%' starts an escape of two hexadecimal digits, and none stands for
+// NUL. GStreamer's URI parser, which webrtcbin runs on each server, crashes
+// on a query key whose escape it cannot undo ("?tran%sport=udp", "?%00x=udp").
 bool escapes_well_formed(const std::string &text) {
   for (auto at = text.find('%'); at != std::string::npos; at = text.find('%', at + 1)) {
     if (at + 2 >= text.size() || !g_ascii_isxdigit(text[at + 1]) || !g_ascii_isxdigit(text[at + 2])) return false;
+    if (text[at + 1] == '0' && text[at + 2] == '0') return false;
   }
   return true;
 }
