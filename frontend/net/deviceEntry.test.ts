@@ -17,6 +17,10 @@ describe("deriveDeviceEntry", () => {
     { token: undefined, expected: "" },
     { token: null, expected: "" },
     { token: "a+b/c=d&e", expected: "a+b/c=d&e" },
+    { token: 1234, expected: "1234" },
+    // Found by the property test: String() of this record throws.
+    { token: { toString: "" }, expected: "" },
+    { token: ["a"], expected: "" },
   ])("token $token gives '$expected'", ({ token, expected }) => {
     expect(deriveDeviceEntry({ token }).token).toBe(expected);
   });

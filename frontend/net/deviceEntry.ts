@@ -19,8 +19,9 @@ export type ProtocolVersion = "v1" | "v2";
 /** An announcement older than this is not acted on. */
 export const RECENT_ENTRY_WINDOW_MS = 7200 * 1000;
 
+/** A record or list is no text: it gives "" too (String() of one may even throw). */
 function textOrEmpty(value: unknown): string {
-  return value === undefined || value === null ? "" : String(value);
+  return value === undefined || value === null || typeof value === "object" ? "" : String(value);
 }
 
 function isPresent(value: unknown): boolean {

@@ -89,6 +89,13 @@ describe("configuration cache", () => {
     expect(config.getGlobalConfigValue("b")).toBeUndefined();
   });
 
+  // Found by the property test: a row {} was kept as undefined => undefined.
+  it("skips rows without a text name and a text value", async () => {
+    const odd = [{}, null, { name: "n", value: 5 }, { name: 7, value: "x" }, { name: "c", value: "3" }];
+    readConfigTable.mockResolvedValue({ rows: odd as ConfigTableAnswer["rows"], error: null });
+    expect([...(await config.fetchGlobalConfig())]).toEqual([["c", "3"]]);
+  });
+
   it("replaces the cache whole on each successful read", async () => {
     readConfigTable.mockResolvedValueOnce(rows(["a", "1"], ["b", "2"])).mockResolvedValueOnce(rows(["b", "3"]));
     await config.fetchGlobalConfig();

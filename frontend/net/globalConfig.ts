@@ -2,7 +2,7 @@
 // table, replaced whole by each successful read, and what is derived from it:
 // the backend host every address is built on, its IPv6-only twin, and the
 // next maintenance time.
-import { readConfigTable } from "./configTable";
+import { readConfigTable, type ConfigRow } from "./configTable";
 import { parseMaintenanceValue } from "./maintenanceTime";
 import { isProductionBuild, settings } from "./settings";
 
@@ -23,9 +23,10 @@ export async function fetchGlobalConfig(force = false): Promise<GlobalConfig> {
     return cache ?? new Map();
   }
   const fresh = new Map<string, string>();
-  for (const row of rows ?? []) {
-    if (row.name === null || row.value === null) continue;
-    fresh.set(row.name, row.value);
+  // A row without a text name and a text value is left out, whatever it holds instead.
+  for (const row of (rows ?? []) as unknown[]) {
+    const { name, value } = (row ?? {}) as Partial<Record<keyof ConfigRow, unknown>>;
+    if (typeof name === "string" && typeof value === "string") fresh.set(name, value);
   }
   cache = fresh;
   return fresh;

@@ -15,6 +15,9 @@ describe("accepted date-time forms", () => {
     { text: "2030-05-01T02:00:00", expected: Date.UTC(2030, 4, 1, 4, 30) },
     { text: "2030-01-01 02:00", expected: Date.UTC(2030, 0, 1, 5, 30) },
     { text: "2032-02-29", expected: Date.UTC(2032, 1, 29) },
+    // Found by the property test: years 0000 to 0099 were read as 1900 to 1999.
+    { text: "0050-06-01T00:00:00Z", expected: Date.UTC(2050, 5, 1) - 2000 * 365.2425 * 86_400_000 },
+    { text: "0000-02-29", expected: -62162121600000 },
   ])("$text", ({ text, expected }) => {
     expect(parseDateTime(text)).toBe(expected);
   });

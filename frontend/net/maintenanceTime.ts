@@ -6,8 +6,30 @@
 
 const DATE_TIME = /^(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:\.(\d{1,9}))?)?(Z|[+-]\d{2}:\d{2})?)?$/i;
 
+// Date.UTC and the Date constructor read a year from 0 to 99 as 1900 to
+// 1999; these two set the year as written.
+function utcTime(year: number, monthIndex: number, day: number, hour = 0, minute = 0, second = 0, ms = 0): number {
+  const date = new Date(Date.UTC(2000, 0, 1, hour, minute, second, ms));
+  date.setUTCFullYear(year, monthIndex, day);
+  return date.getTime();
+}
+
+function localTime(
+  year: number,
+  monthIndex: number,
+  day: number,
+  hour: number,
+  minute: number,
+  second: number,
+  ms: number,
+): number {
+  const date = new Date(2000, 0, 1, hour, minute, second, ms);
+  date.setFullYear(year, monthIndex, day);
+  return date.getTime();
+}
+
 function daysInMonth(year: number, month: number): number {
-  return new Date(Date.UTC(year, month, 0)).getUTCDate();
+  return new Date(utcTime(year, month, 0)).getUTCDate();
 }
 
 /** Returns the time in ms since the epoch, or null when `text` is not a valid date-time. */
@@ -25,9 +47,9 @@ export function parseDateTime(text: string): number | null {
   if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month)) return null;
   if (hour > 23 || minute > 59 || second > 59) return null;
 
-  if (h === undefined) return Date.UTC(year, month - 1, day);
-  if (zone === undefined) return new Date(year, month - 1, day, hour, minute, second, ms).getTime();
-  const utc = Date.UTC(year, month - 1, day, hour, minute, second, ms);
+  if (h === undefined) return utcTime(year, month - 1, day);
+  if (zone === undefined) return localTime(year, month - 1, day, hour, minute, second, ms);
+  const utc = utcTime(year, month - 1, day, hour, minute, second, ms);
   if (zone.toUpperCase() === "Z") return utc;
   const sign = zone.startsWith("-") ? -1 : 1;
   const offsetHours = Number(zone.slice(1, 3));

@@ -22,13 +22,16 @@ describe("updatePhoneState field values", () => {
     expect(apply(initialPhoneState(), changed)?.state).toEqual(changed);
   });
 
-  // A missing, null, false, zero or empty value gives the field's default.
+  // A missing, null, false, zero or empty value gives the field's default, and
+  // so does one of another type (found by the property test: a role of []).
   it.each([
     ["missing", undefined],
     ["null", null],
     ["false", false],
     ["zero", 0],
     ["empty", ""],
+    ["list", []],
+    ["record", { x: 1 }],
   ])("a %s value gives each field's default", (_name, value) => {
     const reported = Object.fromEntries(Object.keys(changed).map((key) => [key, value]));
     const state = apply(changed, reported)?.state;

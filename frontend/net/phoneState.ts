@@ -65,9 +65,10 @@ export function updatePhoneState(previous: PhoneState, data: string): PhoneState
   const reported = parseObject(data);
   if (!reported) return null;
   const defaults = initialPhoneState();
-  // A missing, null, false, zero or empty value stands for the default.
+  // A missing, null, false, zero or empty value stands for the default, and
+  // so does a value of another type than the field's.
   const orDefault = <K extends keyof PhoneState>(key: K): PhoneState[K] =>
-    (reported[key] || defaults[key]) as PhoneState[K];
+    typeof reported[key] === typeof defaults[key] ? ((reported[key] || defaults[key]) as PhoneState[K]) : defaults[key];
   const layoutType = reported.layoutType;
   const state: PhoneState = {
     role: orDefault("role"),

@@ -1,10 +1,12 @@
-// The GStreamer side's pure helpers: ICE server URIs, Opus packet durations,
-// the jitter-buffer meter and the statistics it adds to a report.
+// The GStreamer side's pure helpers: ICE server URIs, the phone's
+// descriptions and candidates, Opus packet durations, the jitter-buffer meter
+// and the statistics it adds to a report.
 #include <gtest/gtest.h>
 
 #include "receiver/sdk/gst/ice_server_uris.h"
 #include "receiver/sdk/gst/jitter_buffer_meter.h"
 #include "receiver/sdk/gst/opus_packet_duration.h"
+#include "receiver/sdk/gst/session_description_conversion.h"
 #include "receiver/sdk/gst/stats_conversion.h"
 
 namespace plumo::gst {
@@ -17,14 +19,58 @@ TEST(IceServerUris, StunOnceTurnWithEscapedCredentials) {
       IceServer{{"stun:stun.example.org:19302", "stun:second.example.org"}, {}, {}},
       IceServer{{"turn:turn.example.org:3478?transport=udp", "turns:turn.example.org:443?transport=tcp"},
                 "1700000000:user@home",
-                "a/b+c="},
+                "a/b+c=%"},
       IceServer{{"turn:nocreds.example.org"}, {}, {}},
       IceServer{{"no-scheme", "http://example.org"}, {}, {}},
   });
   EXPECT_EQ(uris.stun, "stun://stun.example.org:19302");
   EXPECT_EQ(uris.turn, (std::vector<std::string>{
-                           "turn://1700000000%3Auser%40home:a%2Fb%2Bc%3D@turn.example.org:3478?transport=udp",
-                           "turns://1700000000%3Auser%40home:a%2Fb%2Bc%3D@turn.example.org:443?transport=tcp"}));
+                           "turn://1700000000%3Auser%40home:a%2Fb%2Bc%3D%25@turn.example.org:3478?transport=udp",
+                           "turns://1700000000%3Auser%40home:a%2Fb%2Bc%3D%25@turn.example.org:443?transport=tcp"}));
+}
+
+// Found by the ICE servers fuzzer: GStreamer's URI parser, which webrtcbin
+// runs on each server, crashes on a query key with a broken or NUL escape (seen
+// with gst-launch-1.0 webrtcbin turn-server=... and stun-server=...).
+TEST(IceServerUris, AUrlWithABrokenOrNulEscapeIsLeftOut) {
+  const auto uris = ice_server_uris({
+      IceServer{{"stun:stun.example.org:3478?x=%zz", "stun:stun.example.org:3478"}, {}, {}},
+      IceServer{{"turn:127.0.0.1:478?tran%sport=udp", "turn:127.0.0.1:478?tr%61nsport=udp", "turn:h%2",
+                 "turn:127.0.0.1:478?%00x=udp"},
+                "u",
+                "p"},
+  });
+  EXPECT_EQ(uris.stun, "stun://stun.example.org:3478");
+  EXPECT_EQ(uris.turn, (std::vector<std::string>{"turn://u:p@127.0.0.1:478?tr%61nsport=udp"}));
+}
+
+TEST(SessionDescriptionConversion, AnEmptyTextIsNoDescriptionAndATypeComesBackAsItWent) {
+  EXPECT_EQ(to_gst_description({sdk::SdpType::kAnswer, ""}), nullptr);
+  for (const auto type : {sdk::SdpType::kOffer, sdk::SdpType::kProvisionalAnswer, sdk::SdpType::kAnswer}) {
+    GstWebRTCSessionDescription *parsed = to_gst_description({type, "v=0\r\ns=-\r\nt=0 0\r\n"});
+    ASSERT_NE(parsed, nullptr);
+    const auto converted = from_gst_description(parsed);
+    gst_webrtc_session_description_free(parsed);
+    ASSERT_TRUE(converted.has_value());
+    EXPECT_EQ(converted->type, type);
+    EXPECT_NE(converted->sdp.find("s=-"), std::string::npos);
+  }
+}
+
+TEST(CandidateLine, TakesTheCandidateWithOrWithoutItsAttributePrefix) {
+  const struct {
+    const char *text;
+    std::optional<std::string> line;
+  } cases[] = {
+      {"candidate:1 1 udp 1 127.0.0.1 5000 typ host", "candidate:1 1 udp 1 127.0.0.1 5000 typ host"},
+      {"a=candidate:1 1 udp 1 127.0.0.1 5000 typ host", "candidate:1 1 udp 1 127.0.0.1 5000 typ host"},
+      {"candidate:", std::nullopt},
+      {"a=candidate:", std::nullopt},
+      {"", std::nullopt},
+      {"a=mid:0", std::nullopt},
+      {" candidate:1", std::nullopt},
+  };
+  for (const auto &c : cases) EXPECT_EQ(candidate_line(c.text), c.line) << c.text;
 }
 
 TEST(OpusPacketDuration, CountsSamplesFromTheTocByte) {

@@ -10,12 +10,14 @@
 #include <set>
 #include <sstream>
 
+#include "relay_login_recorder.h"
+
 namespace plumo::gst {
 namespace {
 
-std::shared_ptr<GstPeerConnection> receive_only_connection() {
+std::shared_ptr<GstPeerConnection> receive_only_connection(const sdk::Configuration &configuration = {}) {
   gst_init(nullptr, nullptr);
-  auto connection = GstPeerConnection::create(sdk::Configuration{}, {});
+  auto connection = GstPeerConnection::create(configuration, {});
   if (connection) {
     connection->add_transceiver(sdk::MediaType::kVideo, sdk::TransceiverDirection::kRecvOnly);
     connection->add_transceiver(sdk::MediaType::kAudio, sdk::TransceiverDirection::kRecvOnly);
@@ -78,6 +80,29 @@ TEST(GstPeerConnectionIceAgent, AsksNoRouterForPortsAndChecksThePeerWhileConnect
   g_object_get(agent.get(), "upnp", &upnp, "keepalive-conncheck", &keepalive_conncheck, nullptr);
   EXPECT_FALSE(upnp) << "UPnP maps router ports and multicasts SSDP on the user's network";
   EXPECT_TRUE(keepalive_conncheck) << "keep-alives must be checks that notice a peer that is gone";
+  connection->close();
+}
+
+// Credentials with ':', '@', '/' and '%' reach libnice as given (the ICE
+// servers fuzzer checks the URIs against a model of this reading). Nothing
+// listens on the relay's loopback port; only the login handed to libnice is
+// looked at.
+TEST(GstPeerConnectionIceAgent, LogsInToTurnWithTheCredentialsAsGiven) {
+  sdk::Configuration configuration;
+  configuration.ice_servers = {sdk::IceServer{{"turn:127.0.0.1:34780?transport=udp"}, "1700000000:user", "p@ss:w/rd%"}};
+  auto connection = receive_only_connection(configuration);
+  ASSERT_TRUE(connection);
+  const std::string offer = offer_of(*connection);
+  std::promise<void> applied;
+  connection->set_local_description({sdk::SdpType::kOffer, offer}, [&](sdk::MaybeError) { applied.set_value(); });
+  applied.get_future().wait();
+  const auto logins = testing::relay_logins(1, std::chrono::seconds(20));
+  ASSERT_FALSE(logins.empty()) << "webrtcbin handed no relay to libnice";
+  for (const auto &login : logins) {
+    EXPECT_EQ(login.server, "127.0.0.1:34780");
+    EXPECT_EQ(login.username, "1700000000:user");
+    EXPECT_EQ(login.password, "p@ss:w/rd%");
+  }
   connection->close();
 }
 

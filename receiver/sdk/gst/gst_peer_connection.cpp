@@ -73,15 +73,6 @@ uint64_t packet_count(GstPadProbeInfo *info) {
   return 1;
 }
 
-// "a=candidate:..." and "candidate:..." are both accepted; webrtcbin wants
-// the latter.
-std::optional<std::string> candidate_line(const std::string &text) {
-  constexpr std::string_view kPrefix = "candidate:";
-  std::string line = text.rfind("a=", 0) == 0 ? text.substr(2) : text;
-  if (line.rfind(kPrefix, 0) != 0 || line.size() == kPrefix.size()) return std::nullopt;
-  return line;
-}
-
 }  // namespace
 
 std::shared_ptr<GstPeerConnection> GstPeerConnection::create(const sdk::Configuration &configuration,

@@ -3,7 +3,8 @@
 // (user and password percent-escaped, so that ':' or '@' in Twilio-style
 // credentials cannot change where the URI splits). webrtcbin's ICE agent
 // knows a single STUN server, so the first STUN URL wins; TURN URLs without
-// credentials cannot be used and are left out.
+// credentials cannot be used and are left out, and so is any URL with a broken
+// percent escape or an escaped NUL, on which webrtcbin's URI parser crashes.
 #ifndef PLUMO_RECEIVER_SDK_GST_ICE_SERVER_URIS_H
 #define PLUMO_RECEIVER_SDK_GST_ICE_SERVER_URIS_H
 
