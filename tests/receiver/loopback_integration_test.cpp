@@ -99,7 +99,9 @@ TEST_P(LoopbackIntegration, ConnectsReportsTracksDecodesAndMeasuresTheJitterBuff
         }
         return delays && delays->first >= 0 && delays->second >= 0;
       },
-      10s));
+      // Statistics come from webrtcbin's own thread; on a loaded machine the
+      // first measured figures took over 10 s.
+      30s));
   ASSERT_TRUE(delays);
   // Averages since the start, start-up included; seconds of delay would mean
   // media piling up in the buffer. The bound leaves room for a loaded machine
