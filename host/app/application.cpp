@@ -36,6 +36,7 @@ WebViewHostConfig web_view_config(const ApplicationContext& context, const Comma
   WebViewHostConfig config;
   config.application_id = std::string(context.identity.application_id);
   config.window = context.main_window;
+  config.window.kiosk = options.kiosk;
   config.scheme = std::string(kPageScheme);
   config.start_url = options.start_url.value_or(std::string(kPageUrl));
   config.trusted_origin = origin_of(config.start_url);

@@ -33,6 +33,8 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
       options.show_help = true;
     } else if (argument == "--version" || argument == "-V") {
       options.show_version = true;
+    } else if (argument == "--kiosk") {
+      options.kiosk = true;
     } else if (argument == "--dev-windowed") {
       options.windowed = true;
     } else if (argument == "--dev-ice-loopback") {
@@ -61,6 +63,9 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
       parsed.error = "unknown option '" + argument + "'";
     }
   }
+  if (parsed.error.empty() && options.kiosk && options.windowed) {
+    parsed.error = "options --kiosk and --dev-windowed cannot be used together";
+  }
   return parsed;
 }
 
@@ -73,6 +78,9 @@ window that shows the pairing screen and the phones' pictures.
 Options:
   -h, --help                       show this help and exit
   -V, --version                    print the version and exit
+      --kiosk                      run as the screen of a dedicated box: full
+                                   screen, mouse pointer hidden, the window's
+                                   close request and the keys below ignored
 
 Development options (never needed in normal use):
   --dev-windowed                   start in a 1280x720 window instead of full screen
@@ -89,7 +97,8 @@ Development options (never needed in normal use):
                                    (front-end development); the host bridge answers
                                    pages of that origin only
 
-Keys: F11 toggles full screen, Ctrl+H hides the window, Ctrl+Q quits.
+Keys (except with --kiosk): F11 toggles full screen, Ctrl+H hides the window,
+Ctrl+Q quits.
 )";
 }
 

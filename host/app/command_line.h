@@ -14,6 +14,7 @@ namespace plumo {
 struct CommandLineOptions {
   bool show_help = false;
   bool show_version = false;
+  bool kiosk = false;     // full screen that nobody closes by accident, pointer hidden
   bool windowed = false;  // start outside full screen
   std::vector<TrustedCertificate> trusted_certificates;
   std::optional<std::string> data_dir;  // web data directory for this run

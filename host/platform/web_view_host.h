@@ -26,6 +26,7 @@ struct WindowConfig {
   bool fullscreen = false;
   bool transparent = false;
   bool decorated = true;
+  bool kiosk = false;  // pointer hidden, no close request or quit key obeyed
 };
 
 struct TrustedCertificate {

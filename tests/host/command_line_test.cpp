@@ -10,6 +10,7 @@ TEST(CommandLine, NoArgumentsIsANormalFullScreenStart) {
   const auto parsed = parse_command_line({});
   EXPECT_EQ(parsed.error, "");
   EXPECT_FALSE(parsed.options.windowed);
+  EXPECT_FALSE(parsed.options.kiosk);
   EXPECT_FALSE(parsed.options.data_dir);
   EXPECT_FALSE(parsed.options.start_url);
   EXPECT_TRUE(parsed.options.trusted_certificates.empty());
@@ -34,11 +35,18 @@ TEST(CommandLine, ReadsEveryDevelopmentOption) {
   EXPECT_EQ(options.start_url, "http://127.0.0.1:5173/");
 }
 
+TEST(CommandLine, ReadsTheKioskOption) {
+  const auto parsed = parse_command_line({"--kiosk", "--dev-data-dir=/tmp/d", "--dev-page-console"});
+  ASSERT_EQ(parsed.error, "");
+  EXPECT_TRUE(parsed.options.kiosk);
+  EXPECT_TRUE(parsed.options.page_console);
+}
+
 TEST(CommandLine, HelpAndVersion) {
   EXPECT_TRUE(parse_command_line({"--help"}).options.show_help);
   EXPECT_TRUE(parse_command_line({"--version"}).options.show_version);
   for (const char* option : {"--dev-windowed", "--dev-trust-certificate=HOST=PEMFILE", "--dev-data-dir=DIR",
-                             "--dev-ice-loopback", "--dev-page-console", "--dev-url=URL", "--version"}) {
+                             "--dev-ice-loopback", "--dev-page-console", "--dev-url=URL", "--version", "--kiosk"}) {
     EXPECT_NE(command_line_help().find(option), std::string::npos) << option;
   }
 }
@@ -54,6 +62,9 @@ TEST(CommandLine, RefusesBadArguments) {
       {{"--dev-trust-certificate=/tmp/a.pem"}, "option --dev-trust-certificate takes HOST=PEMFILE, got '/tmp/a.pem'"},
       {{"--dev-trust-certificate==/tmp/a.pem"}, "option --dev-trust-certificate takes HOST=PEMFILE, got '=/tmp/a.pem'"},
       {{"--dev-trust-certificate=host="}, "option --dev-trust-certificate takes HOST=PEMFILE, got 'host='"},
+      {{"--kiosk", "--dev-windowed"}, "options --kiosk and --dev-windowed cannot be used together"},
+      {{"--dev-windowed", "--kiosk"}, "options --kiosk and --dev-windowed cannot be used together"},
+      {{"--kiosk=yes"}, "unknown option '--kiosk=yes'"},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_command_line(c.arguments).error, c.error);
 }

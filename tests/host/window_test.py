@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""The real plumo-tv in an X display (run under xvfb-run): the window shows
-the embedded page, the injected bridge answers our page and refuses everything
-else, links go to the system's default handler only when allowed, and web
-storage survives a restart.
+"""The real plumo-tv in an X display (run under xvfb-run, no window manager):
+the window shows the embedded page, the injected bridge answers our page and
+refuses everything else, links go to the system's default handler only when
+allowed, web storage survives a restart, and a kiosk start covers the screen,
+hides the pointer and cannot be closed.
 
 Usage: window_test.py PLUMO_TV_EXECUTABLE [unittest arguments]
 """
@@ -19,6 +20,9 @@ import tempfile
 import threading
 import time
 import unittest
+
+from processes import descendants, program_of, wait_until
+from x_display import XDisplay
 
 EXECUTABLE = sys.argv.pop(1)
 PAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pages")
@@ -130,33 +134,6 @@ class PlumoTv:
                 self.process.wait()
 
 
-def descendants(pid):
-    """Process ids of every process below `pid`."""
-    children = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open("/proc/%s/stat" % entry) as stat:
-                    parent = int(stat.read().rsplit(")", 1)[1].split()[1])
-            except OSError:
-                continue
-            children.setdefault(parent, []).append(int(entry))
-    found, pending = [], [pid]
-    while pending:
-        for child in children.get(pending.pop(), []):
-            found.append(child)
-            pending.append(child)
-    return found
-
-
-def program_of(pid):
-    try:
-        with open("/proc/%d/cmdline" % pid, "rb") as cmdline:
-            return cmdline.read().split(b"\0")[0].decode()
-    except OSError:
-        return ""
-
-
 def screenshot():
     """The X screen as (width, height, RGB bytes)."""
     ppm = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], check=True,
@@ -179,6 +156,24 @@ def colour_box(width, height, pixels, colour, step=4, tolerance=6):
                 hits += 1
                 left, top, right, bottom = min(left, x), min(top, y), max(right, x), max(bottom, y)
     return (left, top, right + step, bottom + step), hits / points
+
+
+def main_window():
+    """The geometry of the window titled "Plumo TV" as (x, y, width, height)
+    while it is viewable, else None."""
+    result = subprocess.run(["xwininfo", "-name", "Plumo TV"], capture_output=True, text=True)
+    fields = dict(line.strip().split(": ", 1) for line in result.stdout.splitlines() if ": " in line)
+    if fields.get("Map State") != "IsViewable":
+        return None
+    return tuple(int(fields[key]) for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
+
+def window_id():
+    result = subprocess.run(["xwininfo", "-name", "Plumo TV"], capture_output=True, text=True, check=True)
+    return int(result.stdout.split("Window id: ", 1)[1].split()[0], 16)
+
+
+FULL_SCREEN = (0, 0, 1920, 1080)
 
 
 class PlumoTvWindowTest(unittest.TestCase):
@@ -299,10 +294,71 @@ class PlumoTvWindowTest(unittest.TestCase):
         report = json.loads(process.wait_for_line("[webview:result] "))
         self.assertEqual(report["available"], {"resolved": True})
 
+    def test_a_kiosk_start_covers_the_screen_and_hides_the_pointer(self):
+        # The page asks for a text cursor everywhere: a normal start shows it,
+        # a kiosk start shows no pointer at all, wherever it rests. Once the
+        # page reports a move, the cursor it asked for at the move before has
+        # reached the window.
+        pages, x = PageServer(), XDisplay()
+        self.addCleanup(pages.close)
+        self.addCleanup(x.close)
+        for arguments, hidden in (([], False), (["--kiosk"], True)):
+            process = self.start("--dev-url=%s/input_page.html" % pages.origin, *arguments)
+            process.wait_for_line("[webview:input] ready")
+            self.assertEqual(wait_until(main_window, "the window is shown"), FULL_SCREEN)
+            for point in ((960, 540), (5, 5), (1900, 1060), (960, 540)):
+                x.move_pointer(*point)
+                process.wait_for_line("[webview:input] move %d,%d" % point)
+                wait_until(lambda: (x.visible_cursor_pixels() == 0) == hidden,
+                           "the pointer at %s is %s (%s)" % (point, "hidden" if hidden else "shown", arguments))
+            process.stop()
+
+    def test_a_kiosk_window_refuses_to_close(self):
+        # A close request, as a window manager's close button sends it, ends a
+        # normal start; a kiosk start refuses it and stays on screen.
+        x = XDisplay()
+        self.addCleanup(x.close)
+        normal = self.start()
+        wait_until(main_window, "the window is shown")
+        x.request_close(window_id())
+        self.assertEqual(normal.process.wait(timeout=60), 0)
+
+        kiosk = self.start("--kiosk")
+        wait_until(main_window, "the kiosk window is shown")
+        for _ in range(2):
+            x.request_close(window_id())
+            kiosk.wait_for_line("plumo-tv: kiosk mode keeps the window open: close request refused")
+        self.assertIsNone(kiosk.process.poll())
+        self.assertEqual(main_window(), FULL_SCREEN)
+
+    def test_the_quit_keys_do_nothing_in_a_kiosk(self):
+        # Ctrl+Q ends a normal start. In a kiosk start Ctrl+Q, Ctrl+H (hide)
+        # and F11 (leave full screen) reach the page as plain keys instead.
+        pages, x = PageServer(), XDisplay()
+        self.addCleanup(pages.close)
+        self.addCleanup(x.close)
+        url = "--dev-url=%s/input_page.html" % pages.origin
+        normal = self.start(url)
+        normal.wait_for_line("[webview:input] ready")
+        x.move_pointer(960, 540)
+        x.press_keys("Control_L", "q")
+        self.assertEqual(normal.process.wait(timeout=60), 0)
+
+        kiosk = self.start("--kiosk", url)
+        kiosk.wait_for_line("[webview:input] ready")
+        x.move_pointer(960, 540)
+        for keys, seen in ((("Control_L", "q"), "ctrl+q"), (("Control_L", "h"), "ctrl+h"), (("F11",), "F11")):
+            x.press_keys(*keys)
+            kiosk.wait_for_line("[webview:input] " + seen)
+        self.assertIsNone(kiosk.process.poll())
+        self.assertEqual(main_window(), FULL_SCREEN)
+
     def test_exit_statuses(self):
         cases = [
             (["--version"], {}, 0, "0.1.0\n"),
             (["--no-such-option"], {}, 2, "plumo-tv: unknown option '--no-such-option'"),
+            (["--kiosk", "--dev-windowed"], {}, 2,
+             "plumo-tv: options --kiosk and --dev-windowed cannot be used together"),
             (["--dev-windowed", "--dev-trust-certificate=127.0.0.1=/nonexistent.pem"], {}, 101,
              "running the application failed: cannot read certificate /nonexistent.pem"),
             ([], {"DISPLAY": "", "WAYLAND_DISPLAY": ""}, 101,

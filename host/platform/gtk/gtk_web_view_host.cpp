@@ -33,7 +33,7 @@ class GtkWebViewHost final : public WebViewHost {
       g_error_free(error);
       return description;
     }
-    install_window_shortcuts(application.get());
+    if (!config_.window.kiosk) install_window_shortcuts(application.get());
     const int status = g_application_run(G_APPLICATION(application.get()), 0, nullptr);
     web_view_ = nullptr;
     if (status != 0) return "the event loop ended with status " + std::to_string(status);

@@ -1,6 +1,7 @@
 #include "platform/gtk/main_window.h"
 
 #include "platform/gtk/bare_x11_fullscreen.h"
+#include "platform/gtk/kiosk_window.h"
 #include "platform/gtk/page_capture.h"
 #include "platform/gtk/video_stage.h"
 #include "receiver/video/display_path.h"
@@ -65,6 +66,7 @@ GtkWindow* create_main_window(GtkApplication* application, const WindowConfig& c
     gtk_window_fullscreen(GTK_WINDOW(window));
     cover_monitor_without_window_manager(GTK_WINDOW(window));
   }
+  if (config.kiosk) lock_down_for_kiosk(GTK_WINDOW(window), page);
   gtk_window_present(GTK_WINDOW(window));
   gtk_widget_grab_focus(page);
   return GTK_WINDOW(window);

@@ -17,7 +17,7 @@ inline constexpr const char* kVideoStageName = "plumo-video-stage";
 GtkWindow* create_main_window(GtkApplication* application, const WindowConfig& config, GtkWidget* page);
 
 // Adds the application's actions and their keys; `window` is looked up when an
-// action runs.
+// action runs. A kiosk start goes without them.
 void install_window_shortcuts(GtkApplication* application);
 
 }  // namespace plumo

@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""The kiosk's system files (run under xvfb-run): the systemd user unit is
+valid and restarts plumo-tv whatever ended it, and the kiosk X session, where
+no systemd user manager runs (as in this container), restarts a killed
+plumo-tv itself, after the unit's pause.
+
+Usage: kiosk_session_test.py PLUMO_TV_EXECUTABLE SYSTEM_DIR [unittest arguments]
+"""
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from processes import descendants, program_of, wait_until
+
+EXECUTABLE = sys.argv.pop(1)
+SYSTEM = sys.argv.pop(1)
+UNIT = os.path.join(SYSTEM, "systemd", "plumo-tv-kiosk.service")
+SESSION = os.path.join(SYSTEM, "plumo-tv-kiosk-session")
+
+
+def unit_settings(path):
+    settings = {}
+    with open(path) as unit:
+        for line in unit:
+            if "=" in line and not line.startswith("#"):
+                key, value = line.strip().split("=", 1)
+                settings[key] = value
+    return settings
+
+
+def session_restart_pause():
+    with open(SESSION) as session:
+        for line in session:
+            if line.startswith("restart_pause="):
+                return line.strip().split("=", 1)[1]
+    raise AssertionError("the session script sets no restart_pause")
+
+
+def plumo_tv_processes(session_pid):
+    """Process ids of the plumo-tv processes below the session."""
+    return [pid for pid in descendants(session_pid) if os.path.basename(program_of(pid)) == "plumo-tv"]
+
+
+def window_shown():
+    result = subprocess.run(["xwininfo", "-name", "Plumo TV"], capture_output=True, text=True)
+    return "Map State: IsViewable" in result.stdout
+
+
+class KioskSessionTest(unittest.TestCase):
+    def setUp(self):
+        self.directory = tempfile.TemporaryDirectory()
+        self.root = self.directory.name
+        self.addCleanup(self.directory.cleanup)
+
+    def test_the_unit_is_valid_and_always_restarts(self):
+        # systemd's own check of the unit as installed, with ExecStart pointing
+        # at the plumo-tv just built; it must report nothing at all.
+        runtime = os.path.join(self.root, "run")
+        os.mkdir(runtime, 0o700)
+        unit = os.path.join(self.root, "plumo-tv-kiosk.service")
+        with open(UNIT) as source, open(unit, "w") as copy:
+            copy.write(source.read().replace("/usr/bin/plumo-tv", EXECUTABLE))
+        result = subprocess.run(["systemd-analyze", "--user", "verify", unit], capture_output=True, text=True,
+                                env=dict(os.environ, XDG_RUNTIME_DIR=runtime))
+        self.assertEqual((result.returncode, result.stdout + result.stderr), (0, ""))
+
+        settings = unit_settings(UNIT)
+        self.assertEqual(settings["ExecStart"], "/usr/bin/plumo-tv --kiosk")
+        self.assertEqual(settings["Restart"], "always")  # a crash, a kill or any exit
+        self.assertEqual(settings["StartLimitIntervalSec"], "0")  # never gives up
+        self.assertEqual(settings["RestartSec"], session_restart_pause())
+
+    def test_the_kiosk_session_brings_plumo_tv_back_after_a_crash(self):
+        # The session finds plumo-tv on PATH, as once installed; a systemctl
+        # that fails stands for a box without a systemd user manager.
+        bin_dir = os.path.join(self.root, "bin")
+        os.mkdir(bin_dir)
+        os.symlink(EXECUTABLE, os.path.join(bin_dir, "plumo-tv"))
+        with open(os.path.join(bin_dir, "systemctl"), "w") as systemctl:
+            systemctl.write("#!/bin/sh\nexit 1\n")
+        os.chmod(os.path.join(bin_dir, "systemctl"), 0o755)
+        environment = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ["PATH"], HOME=self.root,
+                           XDG_DATA_HOME=os.path.join(self.root, "data"),
+                           XDG_CACHE_HOME=os.path.join(self.root, "cache"))
+        session = subprocess.Popen([SESSION], env=environment, start_new_session=True, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        self.addCleanup(self.end_session, session)
+
+        for _ in range(2):
+            [first] = wait_until(lambda: plumo_tv_processes(session.pid), "plumo-tv runs", timeout=120)
+            wait_until(window_shown, "the kiosk window is shown", timeout=120)
+            os.kill(first, signal.SIGKILL)
+            wait_until(lambda: plumo_tv_processes(session.pid) not in ([], [first]), "plumo-tv is started again", timeout=120)
+        wait_until(window_shown, "the kiosk window is shown again", timeout=120)
+        self.assertIsNone(session.poll())
+
+    @staticmethod
+    def end_session(session):
+        # As a display manager ends a session: its whole process group.
+        try:
+            os.killpg(session.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            return
+        try:
+            session.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            os.killpg(session.pid, signal.SIGKILL)
+            session.wait()
+
+
+if __name__ == "__main__":
+    unittest.main()

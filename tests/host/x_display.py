@@ -1,0 +1,102 @@
+"""What the window tests ask of the X server directly, through Xlib with
+ctypes (no extra package): the image of the cursor being shown, moving the
+pointer, synthetic key presses (XTest) and a window's close request
+(WM_DELETE_WINDOW, as a window manager sends it)."""
+import ctypes
+import ctypes.util
+import os
+
+_xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+_xfixes = ctypes.CDLL(ctypes.util.find_library("Xfixes") or "libXfixes.so.3")
+_xtest = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+
+_CLIENT_MESSAGE = 33
+
+
+class _CursorImage(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
+                ("cursor_serial", ctypes.c_ulong), ("pixels", ctypes.POINTER(ctypes.c_ulong))]
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _Event(ctypes.Union):
+    _fields_ = [("client", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+_xlib.XOpenDisplay.restype = ctypes.c_void_p
+_xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+_xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+_xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+_xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+_xlib.XInternAtom.restype = ctypes.c_ulong
+_xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+_xlib.XWarpPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong] + [ctypes.c_int] * 2 + \
+    [ctypes.c_uint] * 2 + [ctypes.c_int] * 2
+_xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(_Event)]
+_xlib.XStringToKeysym.restype = ctypes.c_ulong
+_xlib.XStringToKeysym.argtypes = [ctypes.c_char_p]
+_xlib.XKeysymToKeycode.restype = ctypes.c_ubyte
+_xlib.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+_xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+_xlib.XFree.argtypes = [ctypes.c_void_p]
+_xfixes.XFixesQueryVersion.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
+_xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(_CursorImage)
+_xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+_xtest.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+
+
+class XDisplay:
+    """A connection to $DISPLAY."""
+
+    def __init__(self):
+        self.display = _xlib.XOpenDisplay(os.environ["DISPLAY"].encode())
+        if not self.display:
+            raise RuntimeError("cannot open display %r" % os.environ["DISPLAY"])
+        major, minor = ctypes.c_int(5), ctypes.c_int(0)
+        _xfixes.XFixesQueryVersion(self.display, ctypes.byref(major), ctypes.byref(minor))
+
+    def close(self):
+        _xlib.XCloseDisplay(self.display)
+
+    def move_pointer(self, x, y):
+        _xlib.XWarpPointer(self.display, 0, _xlib.XDefaultRootWindow(self.display), 0, 0, 0, 0, x, y)
+        _xlib.XSync(self.display, 0)
+
+    def visible_cursor_pixels(self):
+        """How many pixels of the cursor now shown are not fully transparent."""
+        image = _xfixes.XFixesGetCursorImage(self.display)
+        if not image:
+            raise RuntimeError("XFixesGetCursorImage failed")
+        try:
+            contents = image.contents
+            count = contents.width * contents.height
+            return sum(1 for i in range(count) if contents.pixels[i] & 0xFF000000)
+        finally:
+            _xlib.XFree(image)
+
+    def press_keys(self, *names):
+        """Presses the keys named (X keysym names) in order, then releases
+        them in reverse: press_keys("Control_L", "q") is Ctrl+Q."""
+        codes = [_xlib.XKeysymToKeycode(self.display, _xlib.XStringToKeysym(name.encode())) for name in names]
+        for code in codes:
+            _xtest.XTestFakeKeyEvent(self.display, code, 1, 0)
+        for code in reversed(codes):
+            _xtest.XTestFakeKeyEvent(self.display, code, 0, 0)
+        _xlib.XSync(self.display, 0)
+
+    def request_close(self, window):
+        """Asks `window` to close, as a window manager's close button does."""
+        event = _Event()
+        event.client.type = _CLIENT_MESSAGE
+        event.client.window = window
+        event.client.message_type = _xlib.XInternAtom(self.display, b"WM_PROTOCOLS", 0)
+        event.client.format = 32
+        event.client.data[0] = _xlib.XInternAtom(self.display, b"WM_DELETE_WINDOW", 0)
+        _xlib.XSendEvent(self.display, window, 0, 0, ctypes.byref(event))
+        _xlib.XSync(self.display, 0)
