@@ -6,6 +6,7 @@
 
 #include <thread>
 
+#include "receiver/video/display_path.h"
 #include "receiver/video/plumo_video_layer.h"
 #include "tests/video/stage_window.h"
 
@@ -218,7 +219,12 @@ TEST_F(VideoLayerOnStage, BusyLayerDropsOlderFramesAndShowsTheNewest) {
   EXPECT_NE(frame_lines[0].find("#1 (64x36)"), std::string::npos);
   EXPECT_NE(frame_lines[0].find("ready=1"), std::string::npos) << frame_lines[0];
   EXPECT_NE(frame_lines[1].find("#300 (64x36)"), std::string::npos);
-  EXPECT_NE(frame_lines[1].find("ready=0"), std::string::npos) << frame_lines[1];
+  // On the OpenGL path the frames wait for the main loop, so the 299th is
+  // still there. The direct path's presenting thread takes frames whenever it
+  // is free, so whether it had taken the 299th depends on scheduling.
+  if (display_path(gdk_display_get_default()) == DisplayPath::OpenGl) {
+    EXPECT_NE(frame_lines[1].find("ready=0"), std::string::npos) << frame_lines[1];
+  }
 
   Screenshot shot;
   const bool green = run_until(
