@@ -4,6 +4,8 @@
 // the window with a transparent web view above the layer. Needs a display:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/video/video_display_latency_bench
 // Under Xvfb OpenGL is Mesa's llvmpipe, so every GL step runs on the CPU.
+// Software OpenGL makes the layer take the direct path, which this does not
+// measure (video_direct_path_bench does): run it with PLUMO_DISPLAY_PATH=opengl.
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
@@ -14,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "receiver/video/display_path.h"
 #include "receiver/video/plumo_video_layer.h"
 
 namespace plumo {
@@ -70,6 +73,10 @@ struct PaintWatch {
 
 void BM_FrameToScreen_1080p(benchmark::State &state) {
   Window window;
+  if (display_path(gtk_widget_get_display(window.window)) != DisplayPath::OpenGl) {
+    state.SkipWithError("the layer draws without OpenGL here; set PLUMO_DISPLAY_PATH=opengl");
+    return;
+  }
   PlumoVideoLayer layer;
   layer.attach_to_stage(window.stage);
   Window::run_for(std::chrono::milliseconds(500));
