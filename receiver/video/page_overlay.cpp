@@ -4,13 +4,14 @@
 #include <pixman.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
+
+#include "receiver/video/shared_slot.h"
 
 namespace plumo {
 namespace {
 
-std::atomic<std::shared_ptr<const PageImage>> published;
+SharedSlot<const PageImage> published;
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "receiver/video/main_queue.h"
 #include "receiver/video/nv12_frame.h"
 #include "receiver/video/present_target.h"
+#include "receiver/video/shared_slot.h"
 #include "receiver/video/video_surface.h"
 
 namespace plumo {
@@ -40,7 +41,7 @@ struct PlumoVideoLayer::State : std::enable_shared_from_this<PlumoVideoLayer::St
   FrameMailbox<Nv12Frame> mailbox;
   // Direct path: set on the main thread at the first attach, then used by
   // the streaming thread; frames go to it instead of the mailbox.
-  std::atomic<std::shared_ptr<DirectPresenter>> presenter;
+  SharedSlot<DirectPresenter> presenter;
   std::atomic<bool> present_queued{false};
   // Written on the main thread, read on the streaming and calling threads.
   std::atomic<bool> attached{false};

@@ -4,6 +4,7 @@
 // process of its own.
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <thread>
 
 #include "receiver/video/display_path.h"
@@ -242,9 +243,18 @@ TEST_F(VideoLayerOnStage, BusyLayerDropsOlderFramesAndShowsTheNewest) {
 
 TEST_F(VideoLayerOnStage, EachTimestampedFrameIsReportedOnceWhenItsPaintIsDone) {
   PlumoVideoLayer layer;
-  std::vector<std::pair<int64_t, int64_t>> presented;  // main thread only
-  layer.set_presented_callback(
-      [&](int64_t timestamp_ns, int64_t presented_at_ns) { presented.emplace_back(timestamp_ns, presented_at_ns); });
+  // Reported on the thread that draws: the main thread, or the direct path's
+  // presenting thread.
+  std::mutex presented_mutex;
+  std::vector<std::pair<int64_t, int64_t>> presented_guarded;
+  layer.set_presented_callback([&](int64_t timestamp_ns, int64_t presented_at_ns) {
+    std::lock_guard lock(presented_mutex);
+    presented_guarded.emplace_back(timestamp_ns, presented_at_ns);
+  });
+  auto reports = [&] {
+    std::lock_guard lock(presented_mutex);
+    return presented_guarded;
+  };
   layer.attach_to_stage(window.stage);
   ASSERT_TRUE(layer_reaches(window.stage, 0, 0, kStageWidth, kStageHeight));
   auto now_ns = [] { return g_get_monotonic_time() * 1000; };
@@ -254,9 +264,9 @@ TEST_F(VideoLayerOnStage, EachTimestampedFrameIsReportedOnceWhenItsPaintIsDone) 
   first.timestamp_ns = 1000;
   const int64_t first_sent = now_ns();
   layer.display_frame(first);
-  ASSERT_TRUE(run_until([&] { return !presented.empty(); }, 10000));
-  EXPECT_GE(presented[0].second, first_sent);
-  EXPECT_LE(presented[0].second, now_ns());
+  ASSERT_TRUE(run_until([&] { return !reports().empty(); }, 10000));
+  EXPECT_GE(reports()[0].second, first_sent);
+  EXPECT_LE(reports()[0].second, now_ns());
 
   // Drawn, but with nothing to name it by.
   const TestPicture blue = TestPicture::plain(64, 36, {0, 0, 255});
@@ -275,7 +285,8 @@ TEST_F(VideoLayerOnStage, EachTimestampedFrameIsReportedOnceWhenItsPaintIsDone) 
   last.timestamp_ns = 2000;
   const int64_t last_sent = now_ns();
   layer.display_frame(last);
-  ASSERT_TRUE(run_until([&] { return presented.size() >= 2; }, 10000));
+  ASSERT_TRUE(run_until([&] { return reports().size() >= 2; }, 10000));
+  const std::vector<std::pair<int64_t, int64_t>> presented = reports();
   ASSERT_EQ(presented.size(), 2u);
   EXPECT_EQ(presented[0].first, 1000) << "repaints of a picture already shown are not reported again";
   EXPECT_EQ(presented[1].first, 2000);
