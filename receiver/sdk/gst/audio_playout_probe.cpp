@@ -45,17 +45,24 @@ GstAudioRingBuffer *ref_ring_buffer(GstElement *sink) {
 // so it is also worked out as what was written less what the device says it
 // has played; a device that ran dry plays on from silence, which holds
 // nothing of ours.
-int64_t device_delay_ns(Watch &watch, GstBuffer *buffer) {
+int64_t device_delay_ns(Watch &watch, GstPad *pad, GstBuffer *buffer) {
+  GstAudioInfo format;
+  GstCaps *caps = gst_pad_get_current_caps(pad);
+  const bool known = caps != nullptr && gst_audio_info_from_caps(&format, caps);
+  if (caps != nullptr) gst_caps_unref(caps);
+  if (!known) return 0;
   GstAudioRingBuffer *ring = ref_ring_buffer(watch.sink);
   if (ring == nullptr) return 0;
   int64_t delay = 0;
-  const int rate = GST_AUDIO_INFO_RATE(&ring->spec.info);
-  const int frame_bytes = GST_AUDIO_INFO_BPF(&ring->spec.info);
+  const int rate = GST_AUDIO_INFO_RATE(&format);
+  const int frame_bytes = GST_AUDIO_INFO_BPF(&format);
   if (gst_audio_ring_buffer_is_acquired(ring) && rate > 0 && frame_bytes > 0) {
     const uint64_t played = gst_audio_ring_buffer_samples_done(ring);
     watch.samples_written = std::max(watch.samples_written, played);
     // Never more than the device buffer can hold.
-    const uint64_t capacity = static_cast<uint64_t>(ring->spec.segtotal) * ring->spec.segsize / frame_bytes;
+    gint64 buffer_time_us = 0;
+    g_object_get(watch.sink, "buffer-time", &buffer_time_us, nullptr);
+    const uint64_t capacity = gst_util_uint64_scale_int(static_cast<uint64_t>(buffer_time_us), rate, 1000000);
     const uint64_t queued =
         std::min(capacity, std::max<uint64_t>(gst_audio_ring_buffer_delay(ring), watch.samples_written - played));
     delay = static_cast<int64_t>(gst_util_uint64_scale_int(queued, GST_SECOND, rate));
@@ -66,11 +73,11 @@ int64_t device_delay_ns(Watch &watch, GstBuffer *buffer) {
 }
 
 // Audio elements push single buffers, never lists.
-GstPadProbeReturn on_buffer(GstPad *, GstPadProbeInfo *info, gpointer user_data) {
+GstPadProbeReturn on_buffer(GstPad *pad, GstPadProbeInfo *info, gpointer user_data) {
   auto *watch = static_cast<Watch *>(user_data);
   GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
   if (buffer == nullptr || !GST_BUFFER_PTS_IS_VALID(buffer)) return GST_PAD_PROBE_OK;
-  const int64_t heard_at = g_get_monotonic_time() * 1000 + device_delay_ns(*watch, buffer);
+  const int64_t heard_at = g_get_monotonic_time() * 1000 + device_delay_ns(*watch, pad, buffer);
   watch->callback(static_cast<int64_t>(GST_BUFFER_PTS(buffer)), heard_at);
   return GST_PAD_PROBE_OK;
 }
