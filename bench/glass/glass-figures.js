@@ -18,20 +18,27 @@ export function percentile(values, p) {
 }
 
 /**
- * Glass-to-glass latency of each frame first shown within [fromMs, toMs): a sighting counts
- * only when its frame and stamp move forward from the last one counted (a misread can not).
+ * The sightings that show a frame for the first time: a sighting counts only when its frame
+ * and stamp move forward from the last one counted, with a plausible latency (a misread can not).
  */
-export function frameLatencies(sightings, { fromMs, toMs }) {
-  const latencies = [];
+export function firstShowings(sightings) {
+  const shown = [];
   let last = { frame: -Infinity, stampMs: -Infinity };
   for (const sighting of sightings) {
     const latency = sighting.shownMs - sighting.stampMs;
     if (sighting.frame <= last.frame || sighting.stampMs < last.stampMs) continue;
     if (latency < 0 || latency >= IMPLAUSIBLE_MS) continue;
     last = sighting;
-    if (sighting.shownMs >= fromMs && sighting.shownMs < toMs) latencies.push(latency);
+    shown.push(sighting);
   }
-  return latencies;
+  return shown;
+}
+
+/** Glass-to-glass latency of each frame first shown within [fromMs, toMs). */
+export function frameLatencies(sightings, { fromMs, toMs }) {
+  return firstShowings(sightings)
+    .filter((sighting) => sighting.shownMs >= fromMs && sighting.shownMs < toMs)
+    .map((sighting) => sighting.shownMs - sighting.stampMs);
 }
 
 /** Start-to-hearing time of each beep, matching each onset to the latest beep started before it. */

@@ -39,6 +39,11 @@ function treeOf(root, list) {
   return tree;
 }
 
+/** The pids of the process root and every live descendant. */
+export function treePids(root) {
+  return [...treeOf(root, processes())];
+}
+
 /** CPU seconds used so far by the process root and every live descendant. */
 export function treeCpuSeconds(root) {
   const list = processes();

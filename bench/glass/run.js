@@ -13,7 +13,7 @@ const ROOT = fileURLToPath(new URL('../../', import.meta.url));
 const SIZES = { '720p': { width: 1280, height: 720 }, '1080p': { width: 1920, height: 1080 } };
 const FPS = 30;
 // Where the table goes: stdout, unless the run script gives a descriptor of its own.
-const TABLE_FD = Number(process.env.GLASS_TABLE_FD ?? 1);
+const TABLE_FD = Number(process.env.BENCH_TABLE_FD ?? 1);
 
 const USAGE = `usage: bench/glass/run [options]
   --plumo-tv PATH      the plumo-tv to measure (default build/host/plumo-tv)

@@ -16,10 +16,16 @@ export function parseSighting(line) {
   return { shownMs, frame: Number(match[2]), stampMs: fullTime(Number(match[3]), shownMs) };
 }
 
-/** binary: the stripe_grabber executable; rect {x, y, width, height} on display; its output is logged to logPath. */
-export function startStripeGrabber({ binary, display, rect, logPath }) {
+/**
+ * binary: the stripe_grabber executable; rect {x, y, width, height} on display; periodUs between
+ * grabs (the grabber's own default when not given); its output is logged to logPath.
+ */
+export function startStripeGrabber({ binary, display, rect, periodUs, logPath }) {
   const area = [rect.x, rect.y, rect.width, rect.height].map(Math.round).join(',');
-  const child = spawn(binary, ['--display', display, '--rect', area], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const period = periodUs === undefined ? [] : ['--period-us', String(periodUs)];
+  const child = spawn(binary, ['--display', display, '--rect', area, ...period], {
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
   const output = new ProcessOutput(child.stdout, logPath);
   return {
     /** Resolves once a frame has been read on the screen. */

@@ -5,6 +5,7 @@ import { createWriteStream } from 'node:fs';
 
 export class ProcessOutput {
   #lines = [];
+  #arrivals = []; // Date.now() when each line came
   #waiters = new Set();
   #partial = '';
 
@@ -20,6 +21,11 @@ export class ProcessOutput {
 
   get lines() {
     return [...this.#lines];
+  }
+
+  /** Lines matching pattern as {line, atMs} (when the line came, by Date.now()). */
+  timedMatching(pattern) {
+    return this.#lines.flatMap((line, index) => (pattern.test(line) ? [{ line, atMs: this.#arrivals[index] }] : []));
   }
 
   /** Lines matching pattern, from line index `from` on. */
@@ -47,6 +53,7 @@ export class ProcessOutput {
 
   #add(line) {
     this.#lines.push(line);
+    this.#arrivals.push(Date.now());
     for (const waiter of [...this.#waiters]) {
       if (!waiter.pattern.test(line)) continue;
       this.#waiters.delete(waiter);

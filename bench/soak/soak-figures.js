@@ -1,0 +1,231 @@
+// The soak run's arithmetic: from what was sampled every 10 s, the receiver's
+// log lines and the frames seen on the screen, a row per minute and a verdict
+// per limit. The latency line gives jitter-buffer delays averaged over the
+// whole connection, which hide a late rise after an hour; the delay of each
+// stretch between two lines comes back from the totals, with the count of
+// frames taken from the layer's frame lines.
+import { percentile } from '../glass/glass-figures.js';
+
+export const LIMITS = {
+  memoryGrowthKb: 5 * 1024, // after the first minute
+  stallMs: 1000,
+  jitterBufferRiseMs: 5, // median of the last minute over the first
+};
+const MINUTE_MS = 60000;
+
+const LATENCY =
+  /^\[PlumoReceiver\]\[latency\] audioJB=(-?[\d.]+)ms videoJB=(-?[\d.]+)ms .*avSkew\(video-audio\)=(\S+)ms$/;
+const FRAME_COUNT = /^\[PlumoVideoLayer\] displayFrame #(\d+) /;
+
+/** The figures of one latency line ({audioJbMs, videoJbMs, avSkewMs}; -1 or null while unknown), or undefined. */
+export function parseLatencyLine(line) {
+  const match = LATENCY.exec(line);
+  if (!match) return undefined;
+  const skew = Number(match[3]);
+  return { audioJbMs: Number(match[1]), videoJbMs: Number(match[2]), avSkewMs: Number.isFinite(skew) ? skew : null };
+}
+
+/** The frame count of a layer's frame line, or undefined. */
+export function parseFrameCount(line) {
+  const match = FRAME_COUNT.exec(line);
+  return match ? Number(match[1]) : undefined;
+}
+
+/** The count at time t from points [{atMs, count}] in time order: interpolated, extrapolated past the last. */
+export function countAt(points, t) {
+  if (points.length === 0 || t < points[0].atMs) return 0;
+  const after = points.findIndex((point) => point.atMs > t);
+  const [a, b] = after === -1 ? points.slice(-2) : [points[after - 1], points[after]];
+  if (b === undefined || b.atMs === a.atMs) return a.count;
+  return a.count + ((b.count - a.count) * (t - a.atMs)) / (b.atMs - a.atMs);
+}
+
+/**
+ * The mean video jitter-buffer delay of the frames that left the buffer between each pair of
+ * consecutive latency readings [{atMs, videoJbMs}] (each an average since the connection began),
+ * with frames counted from frameCounts [{atMs, count}]. Answers [{atMs (the later reading), videoJbMs}].
+ */
+export function stretchJitterDelays(readings, frameCounts) {
+  const known = readings.filter((reading) => reading.videoJbMs >= 0);
+  const delays = [];
+  for (let i = 1; i < known.length; i++) {
+    const [before, after] = [known[i - 1], known[i]];
+    const [framesBefore, framesAfter] = [countAt(frameCounts, before.atMs), countAt(frameCounts, after.atMs)];
+    if (framesAfter - framesBefore < 1) continue;
+    const totalMs = after.videoJbMs * framesAfter - before.videoJbMs * framesBefore;
+    delays.push({ atMs: after.atMs, videoJbMs: totalMs / (framesAfter - framesBefore) });
+  }
+  return delays;
+}
+
+/** The value of the sender's counter [{atMs, framesSent}] last read at or before t. */
+function sentBy(polls, t) {
+  return polls.findLast((poll) => poll.atMs <= t)?.framesSent ?? 0;
+}
+
+/**
+ * Every time the screen showed no new frame for longer than limitMs, from the first showings
+ * [{shownMs, frame}], with what the phone sent meanwhile (polls [{atMs, framesSent}]).
+ * Answers [{fromMs, ms, framesSkipped, framesSentMeanwhile}].
+ */
+export function freezes(shown, polls, limitMs) {
+  const found = [];
+  for (let i = 1; i < shown.length; i++) {
+    const [from, to] = [shown[i - 1], shown[i]];
+    const ms = to.shownMs - from.shownMs;
+    if (ms <= limitMs) continue;
+    found.push({
+      fromMs: from.shownMs,
+      ms,
+      framesSkipped: to.frame - from.frame - 1,
+      framesSentMeanwhile: sentBy(polls, to.shownMs) - sentBy(polls, from.shownMs),
+    });
+  }
+  return found;
+}
+
+// A freeze during which the phone itself sent under this rate was the phone's
+// (its browser starved of CPU), not the screen's.
+const PHONE_STALL_FPS = 5;
+const phoneStalled = (freeze) => (freeze.framesSentMeanwhile * 1000) / freeze.ms < PHONE_STALL_FPS;
+
+const median = (values) => percentile(values, 50);
+const inMinute = (startMs, minute) => (item) =>
+  item.atMs >= startMs + minute * MINUTE_MS && item.atMs < startMs + (minute + 1) * MINUTE_MS;
+
+/**
+ * run: {startMs, endMs, samples [{atMs, rssKb, descriptors, threads, treeRssKb, framesSent, load}],
+ * polls [{atMs, framesSent}], shown (first showings [{shownMs, frame, stampMs}]),
+ * latency [{atMs, audioJbMs, videoJbMs, avSkewMs}], frameCounts [{atMs, count}], sessions}.
+ * Answers {minutes (a row each), verdicts [{limit, value, passed}], passed}.
+ */
+export function soakSummary(run) {
+  const minuteCount = Math.floor((run.endMs - run.startMs) / MINUTE_MS);
+  const stretches = stretchJitterDelays(run.latency, run.frameCounts);
+  const allFreezes = freezes(run.shown, run.polls, 0);
+  const minutes = [];
+  for (let minute = 0; minute < minuteCount; minute++) {
+    const within = inMinute(run.startMs, minute);
+    const samples = run.samples.filter(within);
+    const last = samples.at(-1) ?? {};
+    const [fromMs, toMs] = [run.startMs + minute * MINUTE_MS, run.startMs + (minute + 1) * MINUTE_MS];
+    const showings = run.shown.filter((s) => s.shownMs >= fromMs && s.shownMs < toMs);
+    const gaps = allFreezes.filter((f) => f.fromMs >= fromMs && f.fromMs < toMs).map((f) => f.ms);
+    minutes.push({
+      minute: minute + 1,
+      rssKb: last.rssKb,
+      treeRssKb: last.treeRssKb,
+      descriptors: last.descriptors,
+      threads: last.threads,
+      framesSent: sentBy(run.polls, toMs) - sentBy(run.polls, fromMs),
+      framesDecoded: Math.round(countAt(run.frameCounts, toMs) - countAt(run.frameCounts, fromMs)),
+      framesShown: showings.length,
+      longestFreezeMs: Math.max(0, ...gaps),
+      latencyMs: median(showings.map((s) => s.shownMs - s.stampMs)),
+      videoJbMs: median(stretches.filter(within).map((s) => s.videoJbMs)),
+      avSkewMs: median(run.latency.filter(within).flatMap((l) => (l.avSkewMs === null ? [] : [l.avSkewMs]))),
+      load: median(samples.map((s) => s.load)),
+    });
+  }
+  return { minutes, ...soakVerdicts(run, minutes, stretches) };
+}
+
+function soakVerdicts(run, minutes, stretches) {
+  if (minutes.length < 2) {
+    return {
+      verdicts: [{ limit: 'a run of two minutes or more', value: `${minutes.length} min`, passed: false }],
+      passed: false,
+    };
+  }
+  const lastMinute = inMinute(run.startMs, minutes.length - 1);
+  const settled = run.samples.find((s) => s.atMs >= run.startMs + MINUTE_MS);
+  const lastSamples = run.samples.filter(lastMinute);
+  const growth = (key, pick) => pick(lastSamples.map((s) => s[key])) - settled[key];
+  const memoryGrowthKb = growth('rssKb', median);
+  const stalls = freezes(run.shown, run.polls, LIMITS.stallMs);
+  const longest = stalls.reduce((a, b) => (b.ms > a.ms ? b : a), { ms: 0 });
+  const jbRise =
+    median(stretches.filter(lastMinute).map((s) => s.videoJbMs)) -
+    median(stretches.filter(inMinute(run.startMs, 0)).map((s) => s.videoJbMs));
+  const stallCause =
+    stalls.length === 0
+      ? ''
+      : ` (${stalls.length} over ${LIMITS.stallMs} ms; the longest skipped ${longest.framesSkipped} frames ` +
+        `while the phone sent ${longest.framesSentMeanwhile}: ${
+          phoneStalled(longest) ? 'the phone had stopped sending' : 'the screen stopped showing'
+        })`;
+  const verdicts = [
+    {
+      limit: `resident memory growth after the first minute <= ${LIMITS.memoryGrowthKb / 1024} MB`,
+      value: `${(memoryGrowthKb / 1024).toFixed(1)} MB (whole tree ${(growth('treeRssKb', median) / 1024).toFixed(1)} MB)`,
+      passed: memoryGrowthKb <= LIMITS.memoryGrowthKb,
+    },
+    {
+      limit: `no stall over ${LIMITS.stallMs} ms`,
+      value: `longest ${Math.round(Math.max(0, ...minutes.map((m) => m.longestFreezeMs)))} ms${stallCause}`,
+      passed: stalls.length === 0,
+    },
+    // Counts that stay up through the whole last minute grew; a passing worker thread does not.
+    ...['descriptors', 'threads'].map((key) => {
+      const value = growth(key, (values) => Math.min(...values));
+      return {
+        limit: `no growth in ${key} after the first minute`,
+        value: `${value >= 0 ? '+' : ''}${value}`,
+        passed: value <= 0,
+      };
+    }),
+    {
+      limit: `median video jitter-buffer delay of the last minute <= the first's + ${LIMITS.jitterBufferRiseMs} ms`,
+      value: Number.isFinite(jbRise) ? `${jbRise >= 0 ? '+' : ''}${jbRise.toFixed(1)} ms` : 'not measured',
+      passed: jbRise <= LIMITS.jitterBufferRiseMs,
+    },
+    { limit: 'one session throughout', value: `${run.sessions}`, passed: run.sessions === 1 },
+  ];
+  return { verdicts, passed: verdicts.every((verdict) => verdict.passed) };
+}
+
+const fixed = (digits) => (value) => (Number.isFinite(value) ? value.toFixed(digits) : '-');
+const mb = (kb) => fixed(1)(kb / 1024);
+
+/** The summary as markdown: the minutes' table, then the limits' table. */
+export function soakTables({ minutes, verdicts }) {
+  const rows = (header, lines) =>
+    [header, header.map(() => '---'), ...lines].map((cells) => `| ${cells.join(' | ')} |`).join('\n');
+  const perMinute = rows(
+    [
+      'minute',
+      'RSS MB',
+      'tree RSS MB',
+      'fds',
+      'threads',
+      'sent',
+      'decoded',
+      'shown',
+      'longest freeze ms',
+      'glass p50 ms',
+      'video JB ms',
+      'avSkew ms',
+      'load',
+    ],
+    minutes.map((m) => [
+      m.minute,
+      mb(m.rssKb),
+      mb(m.treeRssKb),
+      m.descriptors,
+      m.threads,
+      m.framesSent,
+      m.framesDecoded,
+      m.framesShown,
+      Math.round(m.longestFreezeMs),
+      fixed(1)(m.latencyMs),
+      fixed(1)(m.videoJbMs),
+      fixed(0)(m.avSkewMs),
+      fixed(2)(m.load),
+    ]),
+  );
+  const limits = rows(
+    ['limit', 'measured', 'verdict'],
+    verdicts.map((v) => [v.limit, v.value, v.passed ? 'pass' : 'FAIL']),
+  );
+  return `${perMinute}\n\n${limits}`;
+}
