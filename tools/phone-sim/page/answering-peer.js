@@ -77,7 +77,10 @@ export class AnsweringPeer {
     else this.waitingCandidates.push(candidate);
   }
 
-  /** Outgoing video: codec, frames encoded and sent, and the resolution. */
+  /**
+   * Outgoing video: codec, frames encoded and sent, the resolution, and how the receiver asked to
+   * repair losses (NACKs and the packets sent again for them, key-frame requests).
+   */
   async videoStats() {
     const report = await this.pc.getStats();
     const outbound = [...report.values()].find((entry) => entry.type === 'outbound-rtp' && entry.kind === 'video');
@@ -88,6 +91,9 @@ export class AnsweringPeer {
       framesSent: outbound.framesSent ?? 0,
       frameWidth: outbound.frameWidth ?? 0,
       frameHeight: outbound.frameHeight ?? 0,
+      nackCount: outbound.nackCount ?? 0,
+      retransmittedPacketsSent: outbound.retransmittedPacketsSent ?? 0,
+      keyFrameRequests: (outbound.pliCount ?? 0) + (outbound.firCount ?? 0),
     };
   }
 

@@ -1,0 +1,146 @@
+// The impaired-network benchmark's driver (started by ./run inside a private
+// network namespace, whose loopback it impairs): the real plumo-tv paired
+// with one browser phone, through phases one after another with a clean
+// pause between them: clean (the reference), random loss, jitter (where the
+// kernel has netem) and a blackout followed by the recovery. For each phase
+// it counts the frames sent and first shown on the screen, the longest
+// freeze, the phone's repair counters (NACKs, packets resent, key-frame
+// requests) and the receiver's own key-frame requests, and prints a row.
+import { writeSync } from 'node:fs';
+import { writeFile } from 'node:fs/promises';
+import { sleep } from '../../tests/e2e/stack.js';
+import { inRunFolder, parseCastingArgs, startCastingSession } from '../casting-session.js';
+import { firstShowings } from '../glass/glass-figures.js';
+import { impairedTable, phaseFigures } from './impaired-figures.js';
+import { startPacketFilter } from './packet-filter.js';
+
+const PHASES = ['clean', 'loss', 'jitter', 'blackout'];
+const PAUSE_MS = 10000;
+const JITTER_MEAN_MS = 50;
+const TABLE_FD = Number(process.env.BENCH_TABLE_FD ?? 1);
+const WATCHDOG_REQUEST = /requesting a key frame$/;
+
+function options() {
+  const positive = (value) => Number(value) > 0;
+  const chosen = parseCastingArgs({
+    usage: `usage: bench/impaired/run [options]
+  --phases LIST           of ${PHASES.join(',')} (default all, in that order)
+  --seconds S             measured seconds of each phase but the blackout (default 60)
+  --loss-percent P        random loss of the loss phase, whole percent (default 5)
+  --jitter-ms J           delay variation of the jitter phase around ${JITTER_MEAN_MS} ms (default 50)
+  --blackout-seconds B    how long nothing gets through (default 2)
+  --recovery-seconds R    measured seconds after the blackout (default 20)`,
+    options: {
+      phases: { type: 'string', default: PHASES.join(',') },
+      seconds: { type: 'string', default: '60' },
+      'loss-percent': { type: 'string', default: '5' },
+      'jitter-ms': { type: 'string', default: '50' },
+      'blackout-seconds': { type: 'string', default: '2' },
+      'recovery-seconds': { type: 'string', default: '20' },
+    },
+    problems: (values) => [
+      ...values.phases
+        .split(',')
+        .filter((phase) => !PHASES.includes(phase))
+        .map((phase) => `unknown phase ${phase}`),
+      ...['seconds', 'loss-percent', 'jitter-ms', 'blackout-seconds', 'recovery-seconds']
+        .filter((name) => !positive(values[name]))
+        .map((name) => `--${name} takes a positive number`),
+    ],
+  });
+  const { values } = chosen;
+  return {
+    ...chosen,
+    phases: values.phases.split(','),
+    seconds: Number(values.seconds),
+    lossPercent: Math.round(Number(values['loss-percent'])),
+    jitterMs: Number(values['jitter-ms']),
+    blackoutSeconds: Number(values['blackout-seconds']),
+    recoverySeconds: Number(values['recovery-seconds']),
+  };
+}
+
+/** Runs the chosen phases; resolves with {phases (records for phaseFigures), shown}. */
+async function impair(chosen, dir, cleanups, log) {
+  const filter = startPacketFilter();
+  cleanups.push(async () => filter.close());
+  const { screen, phone, grabber } = await startCastingSession({
+    binaries: chosen.binaries,
+    picture: chosen.picture,
+    dir,
+    cleanups,
+  });
+  const phoneVideo = async () => (await phone.status()).video ?? {};
+  // Each phase: what to impose, for how long, and when to lift it (ms from the phase's start).
+  const plans = {
+    clean: { impose: () => true, liftAfterMs: null, measureMs: chosen.seconds * 1000 },
+    loss: {
+      impose: () => (filter.loss(chosen.lossPercent), true),
+      liftAfterMs: null,
+      measureMs: chosen.seconds * 1000,
+    },
+    jitter: {
+      impose: () => filter.jitter(JITTER_MEAN_MS, chosen.jitterMs),
+      liftAfterMs: null,
+      measureMs: chosen.seconds * 1000,
+      reason: 'this kernel has no netem, and nftables cannot delay packets',
+    },
+    blackout: {
+      impose: () => (filter.blackout(), true),
+      liftAfterMs: chosen.blackoutSeconds * 1000,
+      measureMs: (chosen.blackoutSeconds + chosen.recoverySeconds) * 1000,
+    },
+  };
+  const phases = [];
+  for (const name of chosen.phases) {
+    const plan = plans[name];
+    await sleep(PAUSE_MS);
+    const phoneBefore = await phoneVideo();
+    const droppedBefore = filter.dropped();
+    const fromMs = Date.now();
+    if (!plan.impose()) {
+      log(`${name}: not measured (${plan.reason})`);
+      phases.push({ name, measurable: false, reason: plan.reason });
+      continue;
+    }
+    log(`${name}: ${plan.measureMs / 1000} s`);
+    let impairedToMs;
+    if (plan.liftAfterMs !== null) {
+      await sleep(plan.liftAfterMs);
+      filter.clear();
+      impairedToMs = Date.now();
+    }
+    await sleep(fromMs + plan.measureMs - Date.now());
+    filter.clear();
+    const toMs = Date.now();
+    const watchdogRequests = screen.stderr
+      .timedMatching(WATCHDOG_REQUEST)
+      .filter(({ atMs }) => atMs >= fromMs && atMs < toMs).length;
+    phases.push({
+      name,
+      measurable: true,
+      fromMs,
+      toMs,
+      impairedToMs,
+      phoneBefore,
+      phoneAfter: await phoneVideo(),
+      watchdogRequests,
+      droppedPackets: filter.dropped() - droppedBefore,
+    });
+  }
+  return { phases, shown: firstShowings(grabber.sightings()) };
+}
+
+async function main() {
+  const chosen = options();
+  const log = (line) => console.error(`impaired: ${line}`);
+  const run = await inRunFolder('impaired', chosen.keep, log, (dir, cleanups) => impair(chosen, dir, cleanups, log));
+  const figures = run.phases.map((phase) => phaseFigures(phase, run.shown));
+  if (chosen.json) await writeFile(chosen.json, JSON.stringify({ ...run, figures }, null, 1));
+  writeSync(TABLE_FD, `${impairedTable(figures)}\n`);
+}
+
+main().catch((error) => {
+  console.error(`impaired bench: ${error.stack ?? error.message}`);
+  process.exit(2);
+});

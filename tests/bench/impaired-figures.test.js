@@ -1,0 +1,72 @@
+// The impaired-network benchmark's arithmetic: the longest freeze within a
+// phase (counting one that began before it or lasts past its end), when the
+// picture came back after a blackout and when it moved smoothly again, and a
+// phase's counts against the phone's counters.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { longestFreezeMs, phaseFigures, recovery } from '../../bench/impaired/impaired-figures.js';
+
+const showings = (...times) => times.map((shownMs, frame) => ({ shownMs, frame }));
+
+test('the longest freeze counts from the last frame before the phase and up to its end', () => {
+  const shown = showings(900, 1100, 1200, 2600, 2700);
+  const cases = [
+    { fromMs: 1000, toMs: 3000, expected: 1400 }, // 1200 -> 2600
+    { fromMs: 1000, toMs: 1250, expected: 200 }, // 900 -> 1100
+    { fromMs: 2650, toMs: 5000, expected: 2300 }, // frozen from 2700 to the end
+    { fromMs: 0, toMs: 800, expected: 800 }, // nothing shown at all
+  ];
+  for (const { fromMs, toMs, expected } of cases) assert.equal(longestFreezeMs(shown, fromMs, toMs), expected);
+});
+
+test('after a blackout: the first frame, then the first full second without a gap over 200 ms', () => {
+  const steady = (from, to) => Array.from({ length: Math.floor((to - from) / 33) }, (_, i) => from + i * 33);
+  const cases = [
+    { what: 'smooth at once', times: steady(1100, 3000), expected: { firstFrameMs: 100, smoothMs: 100 } },
+    {
+      what: 'one frame, a stall, then smooth',
+      times: [1300, ...steady(2000, 4000)],
+      expected: { firstFrameMs: 300, smoothMs: 1000 },
+    },
+    {
+      what: 'frames, but never a smooth second',
+      times: [1300, 1600, 1900, 2200],
+      expected: { firstFrameMs: 300, smoothMs: null },
+    },
+    { what: 'nothing after', times: [500], expected: { firstFrameMs: null, smoothMs: null } },
+  ];
+  for (const { what, times, expected } of cases) assert.deepEqual(recovery(showings(...times), 1000), expected, what);
+});
+
+test("a phase's figures come from its own window and the change in the phone's counters", () => {
+  const shown = showings(500, 1000, 1500, 2000, 2500, 3000);
+  const phase = {
+    name: 'loss',
+    measurable: true,
+    fromMs: 1000,
+    toMs: 2600,
+    phoneBefore: { framesSent: 100, nackCount: 4, retransmittedPacketsSent: 3, keyFrameRequests: 1 },
+    phoneAfter: { framesSent: 108, nackCount: 10, retransmittedPacketsSent: 9, keyFrameRequests: 2 },
+    watchdogRequests: 1,
+    droppedPackets: 12,
+  };
+  assert.deepEqual(phaseFigures(phase, shown), {
+    name: 'loss',
+    measurable: true,
+    seconds: 1.6,
+    framesSent: 8,
+    framesShown: 4,
+    shownPerSent: 0.5,
+    longestFreezeMs: 500,
+    nacks: 6,
+    retransmitted: 6,
+    keyFrameRequests: 1,
+    watchdogRequests: 1,
+    droppedPackets: 12,
+  });
+  assert.deepEqual(phaseFigures({ name: 'jitter', measurable: false, reason: 'no netem' }, shown), {
+    name: 'jitter',
+    measurable: false,
+    reason: 'no netem',
+  });
+});
