@@ -130,6 +130,25 @@ export function soakSummary(run) {
   return { minutes, ...soakVerdicts(run, minutes, stretches) };
 }
 
+/**
+ * How much samples[key] grew from the first sample to the last along the least-squares line
+ * through all of them. Resident memory swings by whole picture buffers (8 MB for a full-screen
+ * one) as they are taken and given back; a leak moves the line, a swing does not.
+ */
+export function fittedGrowth(samples, key) {
+  const n = samples.length;
+  if (n < 2) return 0;
+  const meanT = samples.reduce((sum, s) => sum + s.atMs, 0) / n;
+  const meanV = samples.reduce((sum, s) => sum + s[key], 0) / n;
+  let covariance = 0;
+  let variance = 0;
+  for (const s of samples) {
+    covariance += (s.atMs - meanT) * (s[key] - meanV);
+    variance += (s.atMs - meanT) ** 2;
+  }
+  return (covariance / variance) * (samples[n - 1].atMs - samples[0].atMs);
+}
+
 function soakVerdicts(run, minutes, stretches) {
   if (minutes.length < 2) {
     return {
@@ -138,10 +157,11 @@ function soakVerdicts(run, minutes, stretches) {
     };
   }
   const lastMinute = inMinute(run.startMs, minutes.length - 1);
-  const settled = run.samples.find((s) => s.atMs >= run.startMs + MINUTE_MS);
+  const afterFirstMinute = run.samples.filter((s) => s.atMs >= run.startMs + MINUTE_MS);
+  const settled = afterFirstMinute[0];
   const lastSamples = run.samples.filter(lastMinute);
   const growth = (key, pick) => pick(lastSamples.map((s) => s[key])) - settled[key];
-  const memoryGrowthKb = growth('rssKb', median);
+  const memoryGrowthKb = fittedGrowth(afterFirstMinute, 'rssKb');
   const stalls = freezes(run.shown, run.polls, LIMITS.stallMs);
   const longest = stalls.reduce((a, b) => (b.ms > a.ms ? b : a), { ms: 0 });
   const jbRise =
@@ -156,8 +176,8 @@ function soakVerdicts(run, minutes, stretches) {
         })`;
   const verdicts = [
     {
-      limit: `resident memory growth after the first minute <= ${LIMITS.memoryGrowthKb / 1024} MB`,
-      value: `${(memoryGrowthKb / 1024).toFixed(1)} MB (whole tree ${(growth('treeRssKb', median) / 1024).toFixed(1)} MB)`,
+      limit: `resident memory growth after the first minute (fitted line) <= ${LIMITS.memoryGrowthKb / 1024} MB`,
+      value: `${(memoryGrowthKb / 1024).toFixed(1)} MB (whole tree ${(fittedGrowth(afterFirstMinute, 'treeRssKb') / 1024).toFixed(1)} MB)`,
       passed: memoryGrowthKb <= LIMITS.memoryGrowthKb,
     },
     {

@@ -117,6 +117,16 @@ test('a steady run passes; a lasting rise past a limit fails it, a passing one d
       run: steadyRun((t) => ({ rssKb: 200000 + (t >= 120000 ? 6 * mb : 0) })),
       expected: ['resident memory growth after'],
     },
+    {
+      what: 'memory swinging by a whole picture buffer, with no trend',
+      run: steadyRun((t) => ({ rssKb: 200000 + ((t / 10000) % 3 === 1 ? 8 * mb : 0) - (t === 60000 ? 8 * mb : 0) })),
+      expected: [],
+    },
+    {
+      what: 'memory creeping 3 MB a minute',
+      run: steadyRun((t) => ({ rssKb: 200000 + (t / 60000) * 3 * mb })),
+      expected: ['resident memory growth after'],
+    },
     { what: 'one passing descriptor', run: steadyRun((t) => ({ descriptors: t === 150000 ? 61 : 60 })), expected: [] },
     {
       what: 'a descriptor kept',
