@@ -1,4 +1,4 @@
-#include "plumo_receiver.h"
+#include "receiver/plumo_receiver.h"
 
 #include <utility>
 

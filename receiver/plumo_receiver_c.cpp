@@ -2,12 +2,13 @@
 // into one call on the receiver. A null handle is ignored, null texts count as
 // empty. Failures of asynchronous steps are logged here or by the receiver;
 // the host learns of results only through its callbacks.
+#include "receiver/plumo_receiver_c.h"
+
 #include <memory>
 #include <string>
 
 #include "receiver/glib_main_queue.h"
 #include "receiver/ice_servers_json.h"
-#include "receiver/include/plumo_receiver.h"
 #include "receiver/log.h"
 #include "receiver/plumo_receiver.h"
 #include "receiver/sdk/gst/gst_peer_connection_factory.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "plumo_receiver.h"
+#include "receiver/plumo_receiver_c.h"
 
 namespace fake_receiver {
 

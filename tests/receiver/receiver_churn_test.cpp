@@ -20,7 +20,7 @@
 
 #include "log_capture.h"
 #include "loopback_sender.h"
-#include "receiver/include/plumo_receiver.h"
+#include "receiver/plumo_receiver_c.h"
 
 namespace plumo::testing {
 namespace {

@@ -5,8 +5,8 @@
  * results and failures of asynchronous steps reach the host only through the
  * callbacks below and the log. Texts are UTF-8 and NUL-terminated.
  */
-#ifndef PLUMO_RECEIVER_H
-#define PLUMO_RECEIVER_H
+#ifndef PLUMO_RECEIVER_C_H
+#define PLUMO_RECEIVER_C_H
 
 #include <stdint.h>
 
@@ -87,4 +87,4 @@ PLUMO_RECEIVER_EXPORT void plumo_receiver_destroy(plumo_receiver *receiver);
 }
 #endif
 
-#endif /* PLUMO_RECEIVER_H */
+#endif /* PLUMO_RECEIVER_C_H */
