@@ -52,6 +52,14 @@ class JitterBufferMeter {
   // another stream, or from before everything remembered).
   bool on_played(int64_t pts_ns, int64_t played_at_ns);
 
+  // Catching up after delay crept: from now on, units that waited longer
+  // than `max_age_ns` since their first packet arrived are dropped as they
+  // leave, until the first one that did not.
+  void start_catching_up(int64_t max_age_ns);
+  // Whether the packet of the unit with `rtp_timestamp`, leaving at `now_ns`,
+  // is to be dropped.
+  bool drops(uint32_t rtp_timestamp, int64_t now_ns);
+
   JitterBufferFigures figures() const;
 
  private:
@@ -62,6 +70,9 @@ class JitterBufferMeter {
   // A PTS further than this past the unit before it belongs to no unit here.
   static constexpr int64_t kMaxExtrapolationNs = 500'000'000;
 
+  // The pending unit with `rtp_timestamp`, or pending_.end(); mutex_ held.
+  std::deque<std::pair<uint32_t, int64_t>>::iterator pending_unit(uint32_t rtp_timestamp);
+
   struct EmittedUnit {
     uint32_t rtp_timestamp;
     int64_t pts_ns;
@@ -71,6 +82,7 @@ class JitterBufferMeter {
   JitterBufferFigures figures_;                       // guarded by mutex_
   std::deque<std::pair<uint32_t, int64_t>> pending_;  // (rtp timestamp, first arrival), guarded by mutex_
   std::deque<EmittedUnit> emitted_;                   // oldest first, guarded by mutex_
+  int64_t catch_up_max_age_ns_ = 0;                   // 0 when not catching up, guarded by mutex_
 };
 
 }  // namespace plumo::gst

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "../media_track.h"
+
 namespace plumo::gst {
 namespace {
 
@@ -130,6 +132,19 @@ std::optional<double> playout_timestamp_ms(const JitterBufferFigures &figures,
   // Negative while the device has yet to play it.
   const double since_played_ms = static_cast<double>(now_ns - played_at_ns) / 1e6;
   return ntp_to_milliseconds(sender_report->ntp_time) + since_report_ms + since_played_ms;
+}
+
+std::optional<double> playout_skew_ms(const std::vector<JitterBufferFigures> &jitter_buffers,
+                                      const std::vector<SenderReport> &sender_reports, int64_t now_ns) {
+  std::optional<double> audio, video;
+  for (const auto &figures : jitter_buffers) {
+    const auto playout = playout_timestamp_ms(figures, sender_reports, now_ns);
+    if (!playout) continue;
+    if (figures.kind == sdk::kAudioKind) audio = playout;
+    if (figures.kind == sdk::kVideoKind) video = playout;
+  }
+  if (!audio || !video) return std::nullopt;
+  return *video - *audio;
 }
 
 }  // namespace plumo::gst

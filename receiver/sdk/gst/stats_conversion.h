@@ -41,6 +41,11 @@ sdk::StatsReport stats_from_reply(const GstStructure *reply);
 std::optional<double> playout_timestamp_ms(const JitterBufferFigures &figures,
                                            const std::vector<SenderReport> &sender_reports, int64_t now_ns);
 
+// What is seen less what is heard, in the sender's time (ms); none until
+// both are known.
+std::optional<double> playout_skew_ms(const std::vector<JitterBufferFigures> &jitter_buffers,
+                                      const std::vector<SenderReport> &sender_reports, int64_t now_ns);
+
 void add_receive_measurements(sdk::StatsReport &report, const std::vector<JitterBufferFigures> &jitter_buffers,
                               const std::vector<SenderReport> &sender_reports, int64_t now_ns);
 
