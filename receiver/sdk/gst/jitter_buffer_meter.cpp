@@ -11,10 +11,11 @@ bool is_older(uint32_t a, uint32_t b) { return static_cast<int32_t>(b - a) > 0; 
 
 }  // namespace
 
-void JitterBufferMeter::set_media(std::string kind, int clock_rate) {
+void JitterBufferMeter::set_media(std::string kind, int clock_rate, std::string encoding) {
   std::lock_guard lock(mutex_);
   figures_.kind = std::move(kind);
   figures_.clock_rate = clock_rate;
+  figures_.encoding = std::move(encoding);
 }
 
 void JitterBufferMeter::on_packet_in(uint32_t ssrc, uint32_t rtp_timestamp, int64_t now_ns) {

@@ -35,11 +35,12 @@ struct JitterBufferFigures {
   // The newest media played out: its RTP timestamp and when it was heard or
   // seen (monotonic ns; a little ahead of now while a device buffer holds it).
   std::optional<std::pair<uint32_t, int64_t>> last_played;  // (rtp timestamp, time in ns)
+  std::string encoding;                                     // "VP8", "OPUS", ..., from the buffer's caps
 };
 
 class JitterBufferMeter {
  public:
-  void set_media(std::string kind, int clock_rate);
+  void set_media(std::string kind, int clock_rate, std::string encoding = "");
   // A packet entered the buffer at `now_ns` (monotonic clock).
   void on_packet_in(uint32_t ssrc, uint32_t rtp_timestamp, int64_t now_ns);
   // A packet left the buffer with presentation timestamp `pts_ns` (none when

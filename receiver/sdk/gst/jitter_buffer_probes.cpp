@@ -89,7 +89,7 @@ void JitterBufferProbes::learn_media(Probe &probe, guint payload_type) {
   gst_structure_get_int(s, "clock-rate", &clock_rate);
   probe.is_video = media && std::strcmp(media, "video") == 0;
   probe.is_opus = encoding && g_ascii_strcasecmp(encoding, "OPUS") == 0;
-  probe.meter->set_media(media ? media : "", clock_rate);
+  probe.meter->set_media(media ? media : "", clock_rate, encoding ? encoding : "");
   if (probe.is_video) {
     g_object_set(probe.jitter_buffer, "latency", probe.latency.video_ms, nullptr);
   } else {

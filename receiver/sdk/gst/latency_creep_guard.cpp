@@ -104,9 +104,9 @@ std::string outcome_line(const LatencyCreepGuard::Outcome &outcome) {
 
 std::string steady_levels_line(const LatencyCreepGuard::SteadyLevels &levels) {
   char skew[32] = "n/a";
-  if (levels.skew_ms) std::snprintf(skew, sizeof skew, "%.0f", *levels.skew_ms);
+  if (levels.skew_ms) std::snprintf(skew, sizeof skew, "%.0fms", *levels.skew_ms);
   char line[200];
-  std::snprintf(line, sizeof line, "[PlumoReceiver][latency] steady levels: %s=%.0fms %s=%.0fms |%s|=%sms",
+  std::snprintf(line, sizeof line, "[PlumoReceiver][latency] steady levels: %s=%.0fms %s=%.0fms |%s|=%s",
                 kVideoDelayFigure, levels.video_delay_ms, kAudioDelayFigure, levels.audio_delay_ms, kSkewFigure, skew);
   return line;
 }

@@ -113,6 +113,9 @@ void add_receive_measurements(sdk::StatsReport &report, const std::vector<Jitter
                                       [&](const auto &f) { return f.ssrc == static_cast<uint32_t>(*ssrc); });
     if (figures == jitter_buffers.end()) continue;
     if (!figures->kind.empty()) entry.values["kind"] = figures->kind;
+    if (!figures->kind.empty() && !figures->encoding.empty()) {
+      entry.values["mimeType"] = figures->kind + "/" + figures->encoding;
+    }
     entry.values["jitterBufferDelay"] = figures->total_delay_seconds;
     entry.values["jitterBufferEmittedCount"] = static_cast<double>(figures->emitted_count);
     if (const auto playout = playout_timestamp_ms(*figures, sender_reports, now_ns)) {

@@ -1,7 +1,7 @@
 // Builds the W3C-shaped statistics report from webrtcbin's get-stats reply
 // and completes its inbound-rtp entries with what webrtcbin does not report
 // correctly but this receiver measures: the kind (webrtcbin labels every
-// bundled stream with the first one's), jitter-buffer delay and emitted
+// bundled stream with the first one's) and the codec's MIME type, jitter-buffer delay and emitted
 // count (webrtcbin gives zeros; these come from the jitter-buffer probes) and
 // the estimated playout timestamp (from the newest media played out, heard at
 // the audio device or seen on the screen, mapped to the sender's clock through
