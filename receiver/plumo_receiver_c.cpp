@@ -125,6 +125,13 @@ void plumo_receiver_clear_frame(plumo_receiver *handle) {
   if (handle != nullptr) handle->receiver->clear_frame();
 }
 
+void plumo_receiver_read_statistics(plumo_receiver *handle, plumo_receiver_statistics_callback on_statistics,
+                                    void *user_data) {
+  if (handle == nullptr || on_statistics == nullptr) return;
+  handle->receiver->read_statistics(
+      [on_statistics, user_data](const std::string &json) { on_statistics(json.c_str(), user_data); });
+}
+
 void plumo_receiver_destroy(plumo_receiver *handle) {
   if (handle == nullptr) return;
   handle->receiver->destroy();

@@ -2,7 +2,8 @@
 // decoding branches of the remote tracks behind it, and the jitter-buffer
 // probes. webrtcbin is the receive-only offerer with max-bundle. Sound is held
 // back while the picture takes longer to reach the screen (AudioDelayMatcher
-// on the measured skew).
+// on the measured skew), and a stream whose delay creeps up catches up
+// (LatencyCreepGuard).
 //
 // Threads: operations come from the host's threads; completions and observer
 // calls run on webrtcbin's thread, track events on streaming threads. Signal
@@ -25,6 +26,7 @@
 #include "gobject_ptr.h"
 #include "ice_agent.h"
 #include "jitter_buffer_probes.h"
+#include "latency_creep_guard.h"
 #include "stats_conversion.h"
 
 namespace plumo::gst {
@@ -63,6 +65,9 @@ class GstPeerConnection final : public sdk::PeerConnection {
   // On the audio sink's streaming thread: reads the skew now and then and
   // holds sound back while the picture is slower.
   void match_sound_to_picture();
+  // On the audio sink's streaming thread: reads the delays once a second and
+  // makes a stream whose delay crept drop what it holds.
+  void catch_up_if_delay_crept();
 
   // Signal handlers and probes, all on GStreamer threads; `self` is this.
   static void on_pad_added(GstElement *webrtcbin, GstPad *pad, gpointer self);
@@ -95,6 +100,10 @@ class GstPeerConnection final : public sdk::PeerConnection {
   AudioDelayMatcher matcher_;                // guarded by lip_sync_mutex_
   GObjectPtr<GstElement> audio_hold_queue_;  // guarded by lip_sync_mutex_
   int64_t last_skew_reading_ns_ = 0;         // guarded by lip_sync_mutex_
+
+  std::mutex creep_mutex_;
+  LatencyCreepGuard creep_guard_;      // guarded by creep_mutex_
+  int64_t last_creep_reading_ns_ = 0;  // guarded by creep_mutex_
 };
 
 }  // namespace plumo::gst
