@@ -6,20 +6,21 @@
 
 #include "audio_output.h"
 #include "audio_playout_probe.h"
+#include "receiver/log.h"
+#include "video_decoder_choice.h"
 
 namespace plumo::gst {
 namespace {
 
 struct VideoDecoding {
-  const char *encoding;
   const char *depayloader;
-  const char *decoder;
+  VideoCodecDecoders decoders;
 };
 
 constexpr VideoDecoding kVideoDecodings[] = {
-    {"H264", "rtph264depay", "avdec_h264"},
-    {"VP8", "rtpvp8depay", "vp8dec"},
-    {"VP9", "rtpvp9depay", "vp9dec"},
+    {"rtph264depay", {"H264", "video/x-h264", "avdec_h264"}},
+    {"rtpvp8depay", {"VP8", "video/x-vp8", "vp8dec"}},
+    {"rtpvp9depay", {"VP9", "video/x-vp9", "vp9dec"}},
 };
 
 // How much sound the audio queue takes beyond what it holds back before it
@@ -34,7 +35,9 @@ bool add_chain(GstBin *bin, GstPad *source, const std::vector<GstElement *> &cha
   for (GstElement *element : chain) {
     if (element == nullptr) {
       for (GstElement *other : chain) {
-        if (other != nullptr) gst_object_unref(gst_object_ref_sink(other));
+        if (other == nullptr) continue;
+        gst_element_set_state(other, GST_STATE_NULL);  // an opened decoder closes first
+        gst_object_unref(gst_object_ref_sink(other));
       }
       return false;
     }
@@ -54,9 +57,11 @@ GstElement *make_depayloader(const char *factory) {
   return depayloader;
 }
 
-GstElement *make_decoder(const char *factory) {
-  GstElement *decoder = make(factory);
-  if (decoder != nullptr) g_object_set(decoder, "max-errors", -1, nullptr);
+// Keeps a decoder going through broken frames (where it can be told to).
+GstElement *tolerate_errors(GstElement *decoder) {
+  if (decoder != nullptr && g_object_class_find_property(G_OBJECT_GET_CLASS(decoder), "max-errors") != nullptr) {
+    g_object_set(decoder, "max-errors", -1, nullptr);
+  }
   return decoder;
 }
 
@@ -65,7 +70,10 @@ GstElement *make_decoder(const char *factory) {
 std::shared_ptr<GstVideoTrack> link_video_branch(GstBin *bin, GstPad *source, const std::string &encoding,
                                                  const std::string &track_id) {
   for (const auto &decoding : kVideoDecodings) {
-    if (g_ascii_strcasecmp(encoding.c_str(), decoding.encoding) != 0) continue;
+    if (g_ascii_strcasecmp(encoding.c_str(), decoding.decoders.encoding) != 0) continue;
+    const auto decoder = open_video_decoder(decoding.decoders);
+    if (!decoder) return nullptr;
+    log_line("[PlumoReceiver] Video decoder %s (%s)", decoder->factory.c_str(), decoder->reason.c_str());
     GstElement *sink = make("appsink");
     if (sink != nullptr) {
       GstCaps *i420 = gst_caps_from_string("video/x-raw,format=I420");
@@ -74,9 +82,9 @@ std::shared_ptr<GstVideoTrack> link_video_branch(GstBin *bin, GstPad *source, co
     }
     auto track = std::make_shared<GstVideoTrack>(track_id);
     if (sink != nullptr) track->connect(GST_APP_SINK(sink));
-    const bool linked =
-        add_chain(bin, source,
-                  {make_depayloader(decoding.depayloader), make_decoder(decoding.decoder), make("videoconvert"), sink});
+    const bool linked = add_chain(
+        bin, source,
+        {make_depayloader(decoding.depayloader), tolerate_errors(decoder->element), make("videoconvert"), sink});
     return linked ? track : nullptr;
   }
   return nullptr;
@@ -84,7 +92,7 @@ std::shared_ptr<GstVideoTrack> link_video_branch(GstBin *bin, GstPad *source, co
 
 GstElement *link_audio_branch(GstBin *bin, GstPad *source, const std::string &encoding, AudioPlayedCallback on_played) {
   if (g_ascii_strcasecmp(encoding.c_str(), "OPUS") != 0) return nullptr;
-  GstElement *decoder = make_decoder("opusdec");
+  GstElement *decoder = tolerate_errors(make("opusdec"));
   // Concealment, but no in-band FEC: opusdec would hold every packet back until the next one
   // arrives, a packet's time (20 ms) added to all sound to mend the rare lost one.
   if (decoder != nullptr) g_object_set(decoder, "plc", TRUE, "use-inband-fec", FALSE, nullptr);

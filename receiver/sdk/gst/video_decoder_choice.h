@@ -1,0 +1,50 @@
+// Picks the decoder of one incoming video stream from the GStreamer registry
+// when the stream arrives: a hardware decoder when the machine has one that
+// works (VA-API, V4L2 stateless or stateful, or any other the registry lists
+// for the codec, best rank first), the codec's software decoder otherwise.
+//
+// A hardware decoder finds out that its device or driver is missing or busy
+// when it opens (its change to READY). Each candidate is opened before it is
+// linked, so one that fails costs the stream nothing: the stream's first key
+// frame goes to whichever decoder is chosen. The reason for the choice goes
+// with it, for the one log line per stream.
+#ifndef PLUMO_RECEIVER_SDK_GST_VIDEO_DECODER_CHOICE_H
+#define PLUMO_RECEIVER_SDK_GST_VIDEO_DECODER_CHOICE_H
+
+#include <gst/gst.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace plumo::gst {
+
+// What decoding one codec needs: the caps its depayloader gives (the media
+// type is enough), and the software decoder that every build has.
+struct VideoCodecDecoders {
+  const char *encoding;          // "H264"
+  const char *coded_media_type;  // "video/x-h264"
+  const char *software_decoder;  // "avdec_h264"
+};
+
+struct ChosenVideoDecoder {
+  GstElement *element;  // a floating reference, already opened (READY)
+  std::string factory;  // "vah264dec"
+  std::string reason;   // "hardware", "software: vah264dec failed to open", ...
+};
+
+// Whether `factory` makes video decoders that run on hardware (its klass says
+// "Hardware", as VA-API, V4L2 and other accelerated decoders do).
+bool is_hardware_video_decoder(GstElementFactory *factory);
+
+// The registry's hardware decoders that take `coded_media_type`, in the
+// order they are tried: highest rank first, then by name. Decoders of rank
+// none are left out, as GStreamer's own autoplugging leaves them.
+std::vector<std::string> hardware_video_decoders(const char *coded_media_type);
+
+// The first candidate that opens; none when not even the software decoder does.
+std::optional<ChosenVideoDecoder> open_video_decoder(const VideoCodecDecoders &codec);
+
+}  // namespace plumo::gst
+
+#endif  // PLUMO_RECEIVER_SDK_GST_VIDEO_DECODER_CHOICE_H

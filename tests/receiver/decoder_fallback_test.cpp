@@ -1,0 +1,59 @@
+// A receiver on a machine whose hardware video decoders are listed but fail
+// to open (or are absent) still shows the phone's picture, through the
+// software decoder, from the stream's first key frame on; and it says once
+// which decoder it took and why.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <iostream>
+
+#include "log_capture.h"
+#include "loopback_session.h"
+#include "stand_in_hardware_decoders.h"
+
+namespace plumo::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct FallbackCase {
+  const char *name;
+  SentVideoCodec codec;
+  std::vector<StandInDecoder> hardware;
+  const char *logged;
+};
+
+class DecoderFallback : public ::testing::TestWithParam<FallbackCase> {};
+
+TEST_P(DecoderFallback, DecodesInSoftwareAndSaysWhyOnce) {
+  StandInHardwareDecoders hardware(GetParam().hardware);
+  LogCapture log;
+  LoopbackSession session(GetParam().codec);
+  EXPECT_TRUE(wait_until([&] { return session.layer->decoded_frames() >= 30; }, 20s));
+  EXPECT_EQ(session.layer->last_size(), std::make_pair(320, 240));
+  EXPECT_EQ(log.starting_with("[PlumoReceiver] Video decoder ").size(), 1u);
+  EXPECT_EQ(log.count(GetParam().logged), 1);
+  if (HasFailure()) {
+    for (const auto &line : log.lines()) std::cerr << line << "\n";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Machines, DecoderFallback,
+    ::testing::Values(
+        FallbackCase{"H264HardwareFailsToOpen",
+                     SentVideoCodec::kH264,
+                     {{"vah264dec", "video/x-h264", false}, {"v4l2slh264dec", "video/x-h264", false, GST_RANK_PRIMARY}},
+                     "[PlumoReceiver] Video decoder avdec_h264 (software: vah264dec, v4l2slh264dec failed to open)"},
+        FallbackCase{"Vp8HardwareFailsToOpen",
+                     SentVideoCodec::kVp8,
+                     {{"vavp8dec", "video/x-vp8", false}},
+                     "[PlumoReceiver] Video decoder vp8dec (software: vavp8dec failed to open)"},
+        FallbackCase{"H264HardwareAbsent",
+                     SentVideoCodec::kH264,
+                     {},
+                     "[PlumoReceiver] Video decoder avdec_h264 (software: no hardware decoder for H264)"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace plumo::testing

@@ -1,0 +1,40 @@
+// Hardware video decoders for tests on a machine without any: elements
+// registered in the process's real GStreamer registry under the names and
+// with the classification, caps and rank that real ones have ("vah264dec",
+// "v4l2slh264dec", ...). One kind fails to open, as a decoder does whose
+// device or driver is missing or busy; the other opens (it is only ever
+// chosen, never fed). While they are registered, the machine's own hardware
+// decoders are out of the registry, so that a test sees only the ones it
+// names, on any machine.
+#ifndef PLUMO_TESTS_RECEIVER_STAND_IN_HARDWARE_DECODERS_H
+#define PLUMO_TESTS_RECEIVER_STAND_IN_HARDWARE_DECODERS_H
+
+#include <gst/gst.h>
+
+#include <string>
+#include <vector>
+
+namespace plumo::testing {
+
+struct StandInDecoder {
+  std::string name;              // "vah264dec"
+  std::string coded_media_type;  // "video/x-h264"
+  bool opens = false;
+  int rank = GST_RANK_PRIMARY + 1;
+};
+
+class StandInHardwareDecoders {
+ public:
+  explicit StandInHardwareDecoders(const std::vector<StandInDecoder> &decoders);
+  ~StandInHardwareDecoders();
+  StandInHardwareDecoders(const StandInHardwareDecoders &) = delete;
+  StandInHardwareDecoders &operator=(const StandInHardwareDecoders &) = delete;
+
+ private:
+  std::vector<std::string> registered_;
+  GList *machine_decoders_ = nullptr;  // taken out of the registry meanwhile
+};
+
+}  // namespace plumo::testing
+
+#endif  // PLUMO_TESTS_RECEIVER_STAND_IN_HARDWARE_DECODERS_H
