@@ -1,7 +1,7 @@
 // A receiver on a machine whose hardware video decoders are listed but fail
-// to open (or are absent) still shows the phone's picture, through the
-// software decoder, from the stream's first key frame on; and it says once
-// which decoder it took and why.
+// to open, or open and then refuse the stream, or are absent, still shows the
+// phone's picture through the software decoder; and it says which decoder it
+// took and why, once per choice.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,19 +20,18 @@ struct FallbackCase {
   const char *name;
   SentVideoCodec codec;
   std::vector<StandInDecoder> hardware;
-  const char *logged;
+  std::vector<std::string> choices_logged;
 };
 
 class DecoderFallback : public ::testing::TestWithParam<FallbackCase> {};
 
-TEST_P(DecoderFallback, DecodesInSoftwareAndSaysWhyOnce) {
+TEST_P(DecoderFallback, ShowsThePictureInSoftwareAndLogsEachChoice) {
   StandInHardwareDecoders hardware(GetParam().hardware);
   LogCapture log;
   LoopbackSession session(GetParam().codec);
   EXPECT_TRUE(wait_until([&] { return session.layer->decoded_frames() >= 30; }, 20s));
   EXPECT_EQ(session.layer->last_size(), std::make_pair(320, 240));
-  EXPECT_EQ(log.starting_with("[PlumoReceiver] Video decoder ").size(), 1u);
-  EXPECT_EQ(log.count(GetParam().logged), 1);
+  EXPECT_EQ(log.starting_with("[PlumoReceiver] Video decoder "), GetParam().choices_logged);
   if (HasFailure()) {
     for (const auto &line : log.lines()) std::cerr << line << "\n";
   }
@@ -44,15 +43,20 @@ INSTANTIATE_TEST_SUITE_P(
         FallbackCase{"H264HardwareFailsToOpen",
                      SentVideoCodec::kH264,
                      {{"vah264dec", "video/x-h264", false}, {"v4l2slh264dec", "video/x-h264", false, GST_RANK_PRIMARY}},
-                     "[PlumoReceiver] Video decoder avdec_h264 (software: vah264dec, v4l2slh264dec failed to open)"},
+                     {"[PlumoReceiver] Video decoder avdec_h264 (software: vah264dec, v4l2slh264dec failed to open)"}},
         FallbackCase{"Vp8HardwareFailsToOpen",
                      SentVideoCodec::kVp8,
                      {{"vavp8dec", "video/x-vp8", false}},
-                     "[PlumoReceiver] Video decoder vp8dec (software: vavp8dec failed to open)"},
+                     {"[PlumoReceiver] Video decoder vp8dec (software: vavp8dec failed to open)"}},
+        FallbackCase{"H264HardwareRefusesTheStream",
+                     SentVideoCodec::kH264,
+                     {{"vah264dec", "video/x-h264", true}},
+                     {"[PlumoReceiver] Video decoder vah264dec (hardware)",
+                      "[PlumoReceiver] Video decoder avdec_h264 (software: vah264dec failed on the stream)"}},
         FallbackCase{"H264HardwareAbsent",
                      SentVideoCodec::kH264,
                      {},
-                     "[PlumoReceiver] Video decoder avdec_h264 (software: no hardware decoder for H264)"}),
+                     {"[PlumoReceiver] Video decoder avdec_h264 (software: no hardware decoder for H264)"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -15,6 +15,30 @@ GstStateChangeReturn fail_to_open(GstElement *element, GstStateChange transition
   return element_class->change_state(element, transition);
 }
 
+GstFlowReturn refuse_the_stream(GstPad *, GstObject *decoder, GstBuffer *buffer) {
+  gst_buffer_unref(buffer);
+  GError *error =
+      g_error_new_literal(GST_STREAM_ERROR, GST_STREAM_ERROR_DECODE, "The device cannot decode this stream");
+  gst_element_post_message(GST_ELEMENT(decoder), gst_message_new_error(decoder, error, nullptr));
+  g_error_free(error);
+  return GST_FLOW_NOT_NEGOTIATED;
+}
+
+gboolean take_event(GstPad *, GstObject *, GstEvent *event) {
+  gst_event_unref(event);
+  return TRUE;
+}
+
+void init_stand_in(GTypeInstance *instance, gpointer klass) {
+  auto *element_class = GST_ELEMENT_CLASS(klass);
+  GstPad *sink = gst_pad_new_from_template(gst_element_class_get_pad_template(element_class, "sink"), "sink");
+  gst_pad_set_chain_function(sink, refuse_the_stream);
+  gst_pad_set_event_function(sink, take_event);
+  gst_element_add_pad(GST_ELEMENT(instance), sink);
+  GstPad *src = gst_pad_new_from_template(gst_element_class_get_pad_template(element_class, "src"), "src");
+  gst_element_add_pad(GST_ELEMENT(instance), src);
+}
+
 // Each stand-in is a type of its own, made from its description (kept for
 // the life of the process, as the type is).
 void init_stand_in_class(gpointer klass, gpointer class_data) {
@@ -38,6 +62,7 @@ GType stand_in_type(const StandInDecoder &decoder) {
   info.class_init = init_stand_in_class;
   info.class_data = new StandInDecoder(decoder);
   info.instance_size = sizeof(GstElement);
+  info.instance_init = init_stand_in;
   const std::string type_name = "PlumoStandIn" + std::to_string(++types_made);
   return g_type_register_static(GST_TYPE_ELEMENT, type_name.c_str(), &info, GTypeFlags{});
 }

@@ -2,8 +2,10 @@
 // registered in the process's real GStreamer registry under the names and
 // with the classification, caps and rank that real ones have ("vah264dec",
 // "v4l2slh264dec", ...). One kind fails to open, as a decoder does whose
-// device or driver is missing or busy; the other opens (it is only ever
-// chosen, never fed). While they are registered, the machine's own hardware
+// device or driver is missing or busy; the other opens, and then refuses the
+// stream at its first frame (with an error message and a not-negotiated
+// flow), as a decoder does whose driver lacks the stream's profile or size.
+// While they are registered, the machine's own hardware
 // decoders are out of the registry, so that a test sees only the ones it
 // names, on any machine.
 #ifndef PLUMO_TESTS_RECEIVER_STAND_IN_HARDWARE_DECODERS_H
@@ -19,7 +21,7 @@ namespace plumo::testing {
 struct StandInDecoder {
   std::string name;              // "vah264dec"
   std::string coded_media_type;  // "video/x-h264"
-  bool opens = false;
+  bool opens = false;            // and then refuses the stream
   int rank = GST_RANK_PRIMARY + 1;
 };
 

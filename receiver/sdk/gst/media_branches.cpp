@@ -6,6 +6,7 @@
 
 #include "audio_output.h"
 #include "audio_playout_probe.h"
+#include "hardware_decoder_fallback.h"
 #include "receiver/log.h"
 #include "video_decoder_choice.h"
 
@@ -57,14 +58,6 @@ GstElement *make_depayloader(const char *factory) {
   return depayloader;
 }
 
-// Keeps a decoder going through broken frames (where it can be told to).
-GstElement *tolerate_errors(GstElement *decoder) {
-  if (decoder != nullptr && g_object_class_find_property(G_OBJECT_GET_CLASS(decoder), "max-errors") != nullptr) {
-    g_object_set(decoder, "max-errors", -1, nullptr);
-  }
-  return decoder;
-}
-
 }  // namespace
 
 std::shared_ptr<GstVideoTrack> link_video_branch(GstBin *bin, GstPad *source, const std::string &encoding,
@@ -82,9 +75,11 @@ std::shared_ptr<GstVideoTrack> link_video_branch(GstBin *bin, GstPad *source, co
     }
     auto track = std::make_shared<GstVideoTrack>(track_id);
     if (sink != nullptr) track->connect(GST_APP_SINK(sink));
-    const bool linked = add_chain(
-        bin, source,
-        {make_depayloader(decoding.depayloader), tolerate_errors(decoder->element), make("videoconvert"), sink});
+    const bool linked =
+        add_chain(bin, source,
+                  {make_depayloader(decoding.depayloader),
+                   decoder->hardware ? with_software_fallback(*decoder, decoding.decoders) : decoder->element,
+                   make("videoconvert"), sink});
     return linked ? track : nullptr;
   }
   return nullptr;
@@ -92,7 +87,7 @@ std::shared_ptr<GstVideoTrack> link_video_branch(GstBin *bin, GstPad *source, co
 
 GstElement *link_audio_branch(GstBin *bin, GstPad *source, const std::string &encoding, AudioPlayedCallback on_played) {
   if (g_ascii_strcasecmp(encoding.c_str(), "OPUS") != 0) return nullptr;
-  GstElement *decoder = tolerate_errors(make("opusdec"));
+  GstElement *decoder = keep_decoding_through_errors(make("opusdec"));
   // Concealment, but no in-band FEC: opusdec would hold every packet back until the next one
   // arrives, a packet's time (20 ms) added to all sound to mend the rare lost one.
   if (decoder != nullptr) g_object_set(decoder, "plc", TRUE, "use-inband-fec", FALSE, nullptr);

@@ -5,17 +5,6 @@
 namespace plumo::gst {
 namespace {
 
-// A new element of `factory` that has opened (reached READY), as a floating
-// reference; null when it cannot be made or fails to open.
-GstElement *open_element(const std::string &factory) {
-  GstElement *element = gst_element_factory_make(factory.c_str(), nullptr);
-  if (element == nullptr) return nullptr;
-  if (gst_element_set_state(element, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE) return element;
-  gst_element_set_state(element, GST_STATE_NULL);
-  gst_object_unref(gst_object_ref_sink(element));
-  return nullptr;
-}
-
 std::string joined(const std::vector<std::string> &names) {
   std::string text;
   for (const auto &name : names) text += (text.empty() ? "" : ", ") + name;
@@ -23,6 +12,24 @@ std::string joined(const std::vector<std::string> &names) {
 }
 
 }  // namespace
+
+GstElement *keep_decoding_through_errors(GstElement *decoder) {
+  if (decoder != nullptr && g_object_class_find_property(G_OBJECT_GET_CLASS(decoder), "max-errors") != nullptr) {
+    g_object_set(decoder, "max-errors", -1, nullptr);
+  }
+  return decoder;
+}
+
+GstElement *open_decoder(const std::string &factory) {
+  GstElement *decoder = gst_element_factory_make(factory.c_str(), nullptr);
+  if (decoder == nullptr) return nullptr;
+  if (gst_element_set_state(decoder, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE) {
+    return keep_decoding_through_errors(decoder);
+  }
+  gst_element_set_state(decoder, GST_STATE_NULL);
+  gst_object_unref(gst_object_ref_sink(decoder));
+  return nullptr;
+}
 
 bool is_hardware_video_decoder(GstElementFactory *factory) {
   const char *klass = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);
@@ -53,17 +60,17 @@ std::optional<ChosenVideoDecoder> open_video_decoder(const VideoCodecDecoders &c
   const auto hardware = hardware_video_decoders(codec.coded_media_type);
   std::vector<std::string> failed;
   for (const auto &factory : hardware) {
-    if (GstElement *decoder = open_element(factory)) {
+    if (GstElement *decoder = open_decoder(factory)) {
       const std::string reason = failed.empty() ? "hardware" : "hardware; " + joined(failed) + " failed to open";
-      return ChosenVideoDecoder{decoder, factory, reason};
+      return ChosenVideoDecoder{decoder, factory, true, reason};
     }
     failed.push_back(factory);
   }
-  GstElement *decoder = open_element(codec.software_decoder);
+  GstElement *decoder = open_decoder(codec.software_decoder);
   if (decoder == nullptr) return std::nullopt;
   const std::string reason = failed.empty() ? std::string("software: no hardware decoder for ") + codec.encoding
                                             : "software: " + joined(failed) + " failed to open";
-  return ChosenVideoDecoder{decoder, codec.software_decoder, reason};
+  return ChosenVideoDecoder{decoder, codec.software_decoder, false, reason};
 }
 
 }  // namespace plumo::gst

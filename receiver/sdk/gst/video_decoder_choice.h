@@ -30,8 +30,18 @@ struct VideoCodecDecoders {
 struct ChosenVideoDecoder {
   GstElement *element;  // a floating reference, already opened (READY)
   std::string factory;  // "vah264dec"
-  std::string reason;   // "hardware", "software: vah264dec failed to open", ...
+  bool hardware;
+  std::string reason;  // "hardware", "software: vah264dec failed to open", ...
 };
+
+// Keeps a decoder going through broken frames, where it can be told to: the
+// next key frame heals the picture. Returns `decoder`.
+GstElement *keep_decoding_through_errors(GstElement *decoder);
+
+// A new decoder of `factory` that has opened (reached READY) and keeps going
+// through broken frames, as a floating reference; null when it cannot be
+// made or fails to open.
+GstElement *open_decoder(const std::string &factory);
 
 // Whether `factory` makes video decoders that run on hardware (its klass says
 // "Hardware", as VA-API, V4L2 and other accelerated decoders do).
