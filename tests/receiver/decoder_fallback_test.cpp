@@ -1,5 +1,6 @@
 // A receiver on a machine whose hardware video decoders are listed but fail
-// to open, or open and then refuse the stream, or are absent, still shows the
+// to open, or open and then refuse the stream (its size at the caps, or
+// its first frame), or are absent, still shows the
 // phone's picture through the software decoder; and it says which decoder it
 // took and why, once per choice.
 #include <gtest/gtest.h>
@@ -51,6 +52,11 @@ INSTANTIATE_TEST_SUITE_P(
         FallbackCase{"H264HardwareRefusesTheStream",
                      SentVideoCodec::kH264,
                      {{"vah264dec", "video/x-h264", true}},
+                     {"[PlumoReceiver] Video decoder vah264dec (hardware)",
+                      "[PlumoReceiver] Video decoder avdec_h264 (software: vah264dec failed on the stream)"}},
+        FallbackCase{"H264HardwareCannotTakeTheSize",
+                     SentVideoCodec::kH264,
+                     {{"vah264dec", "video/x-h264,width=(int)[16,160]", true}},
                      {"[PlumoReceiver] Video decoder vah264dec (hardware)",
                       "[PlumoReceiver] Video decoder avdec_h264 (software: vah264dec failed on the stream)"}},
         FallbackCase{"H264HardwareAbsent",

@@ -46,7 +46,7 @@ void init_stand_in_class(gpointer klass, gpointer class_data) {
   auto *element_class = GST_ELEMENT_CLASS(klass);
   gst_element_class_set_metadata(element_class, decoder->name.c_str(), "Codec/Decoder/Video/Hardware",
                                  "A hardware decoder's stand-in for tests", "Plumo TV");
-  GstCaps *coded = gst_caps_new_empty_simple(decoder->coded_media_type.c_str());
+  GstCaps *coded = gst_caps_from_string(decoder->coded_caps.c_str());
   gst_element_class_add_pad_template(element_class, gst_pad_template_new("sink", GST_PAD_SINK, GST_PAD_ALWAYS, coded));
   gst_caps_unref(coded);
   GstCaps *raw = gst_caps_from_string("video/x-raw(memory:VAMemory),format=NV12; video/x-raw,format=NV12");

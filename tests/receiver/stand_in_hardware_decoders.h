@@ -3,8 +3,9 @@
 // with the classification, caps and rank that real ones have ("vah264dec",
 // "v4l2slh264dec", ...). One kind fails to open, as a decoder does whose
 // device or driver is missing or busy; the other opens, and then refuses the
-// stream at its first frame (with an error message and a not-negotiated
-// flow), as a decoder does whose driver lacks the stream's profile or size.
+// stream: at the caps when they fall outside what it takes (a driver without
+// the stream's profile), else at its first frame (with an error message and a
+// not-negotiated flow, as a driver does that finds out only there).
 // While they are registered, the machine's own hardware
 // decoders are out of the registry, so that a test sees only the ones it
 // names, on any machine.
@@ -19,9 +20,9 @@
 namespace plumo::testing {
 
 struct StandInDecoder {
-  std::string name;              // "vah264dec"
-  std::string coded_media_type;  // "video/x-h264"
-  bool opens = false;            // and then refuses the stream
+  std::string name;        // "vah264dec"
+  std::string coded_caps;  // what it takes: "video/x-h264", "video/x-h264,profile=high"
+  bool opens = false;      // and then refuses the stream
   int rank = GST_RANK_PRIMARY + 1;
 };
 

@@ -71,6 +71,24 @@ GstFlowReturn chain_list(GstPad *pad, GstObject *bin, GstBufferList *list) {
   return result;
 }
 
+// A caps refusal shows first as a refused accept-caps query, which comes
+// before the caps event would reach on_event: the bin takes what the
+// software decoder takes, and the caps event then finds out.
+gboolean on_query(GstPad *pad, GstObject *bin, GstQuery *query) {
+  if (GST_QUERY_TYPE(query) != GST_QUERY_ACCEPT_CAPS || slot_of(bin).fell_back) {
+    return gst_pad_query_default(pad, bin, query);
+  }
+  gboolean accepted = FALSE;
+  if (gst_pad_query_default(pad, bin, query)) gst_query_parse_accept_caps_result(query, &accepted);
+  if (accepted) return TRUE;
+  GstCaps *caps = nullptr;
+  gst_query_parse_accept_caps(query, &caps);
+  GstElementFactory *software = gst_element_factory_find(slot_of(bin).software_factory.c_str());
+  gst_query_set_accept_caps_result(query, software != nullptr && gst_element_factory_can_sink_all_caps(software, caps));
+  if (software != nullptr) gst_object_unref(software);
+  return TRUE;
+}
+
 gboolean on_event(GstPad *pad, GstObject *bin, GstEvent *event) {
   if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS || slot_of(bin).fell_back) return gst_pad_event_default(pad, bin, event);
   gst_event_ref(event);
@@ -97,6 +115,7 @@ GstElement *with_software_fallback(const ChosenVideoDecoder &hardware, const Vid
       gst_pad_set_chain_function(ghost, chain);
       gst_pad_set_chain_list_function(ghost, chain_list);
       gst_pad_set_event_function(ghost, on_event);
+      gst_pad_set_query_function(ghost, on_query);
     }
     gst_element_add_pad(bin, ghost);
   }

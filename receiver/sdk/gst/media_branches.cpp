@@ -13,15 +13,20 @@
 namespace plumo::gst {
 namespace {
 
+// A hardware decoder takes only the profiles and sizes its driver can do, and
+// says so in caps that a depayloader's output (no profile, no size) does not
+// fit: the codec's parser, where there is one, puts them in first. Software
+// decoders go without it, as they always have.
 struct VideoDecoding {
   const char *depayloader;
+  const char *parser;  // before a hardware decoder; null for none
   VideoCodecDecoders decoders;
 };
 
 constexpr VideoDecoding kVideoDecodings[] = {
-    {"rtph264depay", {"H264", "video/x-h264", "avdec_h264"}},
-    {"rtpvp8depay", {"VP8", "video/x-vp8", "vp8dec"}},
-    {"rtpvp9depay", {"VP9", "video/x-vp9", "vp9dec"}},
+    {"rtph264depay", "h264parse", {"H264", "video/x-h264", "avdec_h264"}},
+    {"rtpvp8depay", nullptr, {"VP8", "video/x-vp8", "vp8dec"}},
+    {"rtpvp9depay", "vp9parse", {"VP9", "video/x-vp9", "vp9dec"}},
 };
 
 // How much sound the audio queue takes beyond what it holds back before it
@@ -75,11 +80,12 @@ std::shared_ptr<GstVideoTrack> link_video_branch(GstBin *bin, GstPad *source, co
     }
     auto track = std::make_shared<GstVideoTrack>(track_id);
     if (sink != nullptr) track->connect(GST_APP_SINK(sink));
-    const bool linked =
-        add_chain(bin, source,
-                  {make_depayloader(decoding.depayloader),
-                   decoder->hardware ? with_software_fallback(*decoder, decoding.decoders) : decoder->element,
-                   make("videoconvert"), sink});
+    std::vector<GstElement *> chain{make_depayloader(decoding.depayloader)};
+    if (decoder->hardware && decoding.parser != nullptr) chain.push_back(make(decoding.parser));
+    chain.push_back(decoder->hardware ? with_software_fallback(*decoder, decoding.decoders) : decoder->element);
+    chain.push_back(make("videoconvert"));
+    chain.push_back(sink);
+    const bool linked = add_chain(bin, source, chain);
     return linked ? track : nullptr;
   }
   return nullptr;
