@@ -6,8 +6,9 @@
 // A hardware decoder finds out that its device or driver is missing or busy
 // when it opens (its change to READY). Each candidate is opened before it is
 // linked, so one that fails costs the stream nothing: the stream's first key
-// frame goes to whichever decoder is chosen. The reason for the choice goes
-// with it, for the one log line per stream.
+// frame goes to whichever decoder is chosen. (A hardware decoder that opens
+// but then refuses the stream is handled by hardware_decoder_fallback.h.) The
+// reason for the choice goes with it, for the one log line per stream.
 #ifndef PLUMO_RECEIVER_SDK_GST_VIDEO_DECODER_CHOICE_H
 #define PLUMO_RECEIVER_SDK_GST_VIDEO_DECODER_CHOICE_H
 
