@@ -81,7 +81,9 @@ std::shared_ptr<GstVideoTrack> link_video_branch(GstBin *bin, GstPad *source, co
     auto track = std::make_shared<GstVideoTrack>(track_id);
     if (sink != nullptr) track->connect(GST_APP_SINK(sink));
     std::vector<GstElement *> chain{make_depayloader(decoding.depayloader)};
-    if (decoder->hardware && decoding.parser != nullptr) chain.push_back(make(decoding.parser));
+    // Without its parser a hardware decoder may refuse the caps, and then hands over to software.
+    GstElement *parser = decoder->hardware && decoding.parser != nullptr ? make(decoding.parser) : nullptr;
+    if (parser != nullptr) chain.push_back(parser);
     chain.push_back(decoder->hardware ? with_software_fallback(*decoder, decoding.decoders) : decoder->element);
     chain.push_back(make("videoconvert"));
     chain.push_back(sink);
