@@ -30,7 +30,9 @@ TEST_P(DecoderFallback, ShowsThePictureInSoftwareAndLogsEachChoice) {
   StandInHardwareDecoders hardware(GetParam().hardware);
   LogCapture log;
   LoopbackSession session(GetParam().codec);
-  EXPECT_TRUE(wait_until([&] { return session.layer->decoded_frames() >= 30; }, 20s));
+  // Generous: the sanitizer trees run this too, where the first stream of a
+  // process took over 20 s on a loaded machine.
+  EXPECT_TRUE(wait_until([&] { return session.layer->decoded_frames() >= 30; }, 90s));
   EXPECT_EQ(session.layer->last_size(), std::make_pair(320, 240));
   EXPECT_EQ(log.starting_with("[PlumoReceiver] Video decoder "), GetParam().choices_logged);
   if (HasFailure()) {
