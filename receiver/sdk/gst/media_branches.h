@@ -1,10 +1,13 @@
 // The decoding branches behind webrtcbin's source pads, one per remote track.
 // Video: depayloader (asks for a key frame after loss and waits for it) ->
-// decoder (default threading: frame threading adds a frame of delay) ->
-// videoconvert (passes through when the decoder gives I420) -> appsink
-// (no clock sync, newest sample only): each frame reaches the renderers as
-// soon as it is decoded. Audio: a leaky queue (which can hold sound back to
-// wait for the picture) -> Opus with loss concealment -> the audio output.
+// decoder (a hardware one when it opens, see video_decoder_choice.h; software
+// ones keep their default threading: frame threading adds a frame of delay) ->
+// videoconvert (passes through when the decoder gives I420; a hardware
+// decoder's NV12 becomes I420 here) -> appsink (system memory only, so that a
+// hardware decoder copies each picture out of its device memory itself, once;
+// no clock sync, newest sample only): each frame reaches the renderers as soon
+// as it is decoded. Audio: a leaky queue (which can hold sound back to wait
+// for the picture) -> Opus with loss concealment -> the audio output.
 // Decoders never stop the stream on errors; the next key frame heals.
 #ifndef PLUMO_RECEIVER_SDK_GST_MEDIA_BRANCHES_H
 #define PLUMO_RECEIVER_SDK_GST_MEDIA_BRANCHES_H
