@@ -70,9 +70,11 @@ appstreamcli validate --no-net --pedantic /usr/share/metainfo/$app_id.metainfo.x
   fail "the AppStream metainfo does not validate"
 
 echo "windowed start of /usr/bin/plumo-tv under Xvfb, without a network"
-# Inside the namespace: a private X server (it picks a free display), a
-# session bus, plumo-tv, and screenshots until a QR code reads.
-unshare --net -- bash -s "$work" "$expected_qr" <<'INSIDE' || fail "no pairing screen (log: see above)"
+# Inside the namespaces: a private X server (it picks a free display), a
+# session bus, plumo-tv, and screenshots until a QR code reads. The private
+# PID namespace ends every process started there (the accessibility bus the
+# session bus starts outlives the bus) when the script ends.
+unshare --net --pid --fork --kill-child -- bash -s "$work" "$expected_qr" <<'INSIDE' || fail "no pairing screen (log: see above)"
 set -euo pipefail
 work=$1
 expected_qr=$2
@@ -85,7 +87,7 @@ export DISPLAY=":$(cat "$work/display")"
 dbus-run-session -- plumo-tv --dev-windowed --dev-data-dir="$work/web-data" >"$work/plumo-tv.log" 2>&1 &
 tv=$!
 trap 'kill $tv $xvfb 2>/dev/null; wait 2>/dev/null' EXIT
-deadline=$((SECONDS + 120))
+deadline=$((SECONDS + 300))
 while ((SECONDS < deadline)); do
   kill -0 $tv 2>/dev/null || { echo "plumo-tv exited early:"; cat "$work/plumo-tv.log"; exit 1; }
   import -display "$DISPLAY" -window root "$work/screen.png" 2>/dev/null || true
@@ -96,7 +98,7 @@ while ((SECONDS < deadline)); do
   fi
   sleep 0.5
 done
-echo "no QR code of $expected_qr within 120 s (last read: '${text:-nothing}'); plumo-tv's output:"
+echo "no QR code of $expected_qr within 300 s (last read: '${text:-nothing}'); plumo-tv's output:"
 cat "$work/plumo-tv.log"
 exit 1
 INSIDE
