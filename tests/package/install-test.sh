@@ -39,7 +39,7 @@ fail() {
   exit 1
 }
 
-deb=$("$source_dir/scripts/package" | tail -n 1)
+deb=$("$source_dir/scripts/package" | tee /dev/stderr | tail -n 1)
 [ -f "$deb" ] || fail "scripts/package made no package ($deb)"
 
 echo "lintian $deb"
