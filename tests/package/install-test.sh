@@ -65,7 +65,8 @@ for file in \
 done
 icon_size=$(identify -format '%wx%h' /usr/share/icons/hicolor/48x48/apps/$app_id.png)
 [ "$icon_size" = 48x48 ] || fail "the 48x48 icon is $icon_size"
-zcat /usr/share/man/man1/plumo-tv.1.gz | grep -q -- '--kiosk' || fail "the manual page does not describe --kiosk"
+LC_ALL=C MANWIDTH=80 man -l /usr/share/man/man1/plumo-tv.1.gz 2>/dev/null | grep -q -- '--kiosk' ||
+  fail "the manual page does not describe --kiosk"
 appstreamcli validate --no-net --pedantic /usr/share/metainfo/$app_id.metainfo.xml ||
   fail "the AppStream metainfo does not validate"
 
