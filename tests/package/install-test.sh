@@ -74,12 +74,16 @@ echo "windowed start of /usr/bin/plumo-tv under Xvfb, without a network"
 # Inside the namespaces: a private X server (it picks a free display), a
 # session bus, plumo-tv, and screenshots until a QR code reads. The private
 # PID namespace ends every process started there (the accessibility bus the
-# session bus starts outlives the bus) when the script ends.
-unshare --net --pid --fork --kill-child -- bash -s "$work" "$expected_qr" <<'INSIDE' || fail "no pairing screen (log: see above)"
+# session bus starts outlives the bus) when the script ends; the private
+# mount namespace gives it its own /tmp/.X11-unix, so no X server of another
+# namespace answers at the same socket path (the web process's sandbox
+# connects by path).
+unshare --net --pid --mount --fork --kill-child -- bash -s "$work" "$expected_qr" <<'INSIDE' || fail "no pairing screen (log: see above)"
 set -euo pipefail
 work=$1
 expected_qr=$2
 ip link set lo up
+mount -t tmpfs tmpfs /tmp/.X11-unix
 exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
