@@ -62,8 +62,7 @@ GstElement *make_decoder(const char *factory) {
 
 }  // namespace
 
-std::shared_ptr<GstVideoTrack> link_video_branch(GstBin *bin, GstPad *source, const std::string &encoding,
-                                                 const std::string &track_id) {
+VideoBranch link_video_branch(GstBin *bin, GstPad *source, const std::string &encoding, const std::string &track_id) {
   for (const auto &decoding : kVideoDecodings) {
     if (g_ascii_strcasecmp(encoding.c_str(), decoding.encoding) != 0) continue;
     GstElement *sink = make("appsink");
@@ -74,12 +73,15 @@ std::shared_ptr<GstVideoTrack> link_video_branch(GstBin *bin, GstPad *source, co
     }
     auto track = std::make_shared<GstVideoTrack>(track_id);
     if (sink != nullptr) track->connect(GST_APP_SINK(sink));
-    const bool linked =
-        add_chain(bin, source,
-                  {make_depayloader(decoding.depayloader), make_decoder(decoding.decoder), make("videoconvert"), sink});
-    return linked ? track : nullptr;
+    std::shared_ptr<PictureHold> hold;
+    GstElement *hold_queue = PictureHold::make_queue(&hold);
+    const bool linked = add_chain(bin, source,
+                                  {make_depayloader(decoding.depayloader), make_decoder(decoding.decoder),
+                                   make("videoconvert"), hold_queue, sink});
+    if (!linked) return {};
+    return {track, hold};
   }
-  return nullptr;
+  return {};
 }
 
 GstElement *link_audio_branch(GstBin *bin, GstPad *source, const std::string &encoding, AudioPlayedCallback on_played) {
