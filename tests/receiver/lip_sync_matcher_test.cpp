@@ -40,11 +40,11 @@ TEST(LipSyncMatcher, HoldsBackWhicheverComesFirstSoThatSoundTrailsThePictureSlig
        repeated({{21, -1000}}),
        {{6, 100, 0}, {13, 200, 0}, {20, 250, 0}}},
       {"sound trailing within what viewers accept, nothing held: left alone", {35, 44, 38, 41, 36, 39, 60}, {}},
-      {"sound trailing too far: the picture waits, to the picture's target", repeated({{7, 100}}), {{6, 0, 68}}},
-      {"a picture hold that brought the trail into its band is kept", repeated({{7, 70}, {14, 30}}), {{6, 0, 38}}},
+      {"sound trailing too far: the picture waits, to the picture's target", repeated({{7, 100}}), {{6, 0, 65}}},
+      {"a picture hold that brought the trail into its band is kept", repeated({{7, 70}, {14, 30}}), {{6, 0, 35}}},
       {"the picture's hold shrinks as the sound catches up, then gives way to the sound's",
        repeated({{7, 70}, {7, 10}, {7, -20}}),
-       {{6, 0, 38}, {13, 0, 16}, {20, 19, 0}}},
+       {{6, 0, 35}, {13, 0, 10}, {20, 25, 0}}},
       {"a sound far behind holds the picture back no further than its ceiling", repeated({{14, 400}}), {{6, 0, 100}}},
   };
   for (const auto &test : cases) {

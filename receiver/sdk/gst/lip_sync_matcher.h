@@ -38,9 +38,9 @@ class LipSyncMatcher {
   // kPictureHeldAboveMs (under the 45 ms a viewer accepts, with room for the
   // readings' spread), so that the trail comes to kPictureTargetMs; it is
   // released as the trail falls under kPictureReleasedBelowMs.
-  static constexpr int kPictureTargetMs = 32;
-  static constexpr int kPictureHeldAboveMs = 40;
-  static constexpr int kPictureReleasedBelowMs = 24;
+  static constexpr int kPictureTargetMs = 35;
+  static constexpr int kPictureHeldAboveMs = 42;
+  static constexpr int kPictureReleasedBelowMs = 28;
   static constexpr int kMaxPictureHoldMs = 100;
   static constexpr int kReadings = 7;
   static constexpr int kMaxStepMs = 100;
