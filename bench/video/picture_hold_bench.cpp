@@ -20,11 +20,14 @@ class PicturePath {
  public:
   explicit PicturePath(bool through_hold) {
     gst_init(nullptr, nullptr);
-    pipeline_ = gst_pipeline_new(nullptr);
     source_ = gst_element_factory_make("appsrc", nullptr);
-    GstCaps *caps = gst_caps_from_string("video/x-raw,format=I420,width=1920,height=1080,framerate=30/1");
-    g_object_set(source_, "is-live", TRUE, "format", GST_FORMAT_TIME, "caps", caps, nullptr);
-    gst_caps_unref(caps);
+    gst_util_set_object_arg(G_OBJECT(source_), "format", "time");
+    g_object_set(source_, "is-live", TRUE, nullptr);
+    GstCaps *full_hd = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "I420", "width", G_TYPE_INT, 1920,
+                                           "height", G_TYPE_INT, 1080, nullptr);
+    gst_app_src_set_caps(GST_APP_SRC(source_), full_hd);
+    gst_caps_unref(full_hd);
+    pipeline_ = gst_pipeline_new(nullptr);
     GstElement *sink = gst_element_factory_make("appsink", nullptr);
     g_object_set(sink, "sync", FALSE, "drop", TRUE, "max-buffers", 1u, "emit-signals", TRUE, nullptr);
     g_signal_connect(sink, "new-sample", G_CALLBACK(on_sample), this);
