@@ -4,9 +4,9 @@
 // videoconvert (passes through when the decoder gives I420) -> a queue that
 // can hold pictures back to wait for slower sound -> appsink (no clock sync,
 // newest sample only): each frame reaches the renderers as soon as it is
-// decoded, or held. Audio: a leaky queue (which can hold sound back to
-// wait for the picture) -> Opus with loss concealment -> the audio output. Decoders never stop the stream on errors;
-// the next key frame heals.
+// decoded, or held. Audio: a leaky queue (which can hold sound back to wait
+// for the picture) -> Opus with loss concealment -> the audio output.
+// Decoders never stop the stream on errors; the next key frame heals.
 #ifndef PLUMO_RECEIVER_SDK_GST_MEDIA_BRANCHES_H
 #define PLUMO_RECEIVER_SDK_GST_MEDIA_BRANCHES_H
 
