@@ -251,10 +251,24 @@ void GstPeerConnection::match_sound_to_picture() {
   if (!skew) return;
   std::lock_guard lock(lip_sync_mutex_);
   const auto change = matcher_.add_skew(*skew);
-  if (!change || !audio_hold_queue_) return;
-  hold_audio_back(audio_hold_queue_.get(), static_cast<unsigned>(change->hold_ms));
-  log_line("[PlumoReceiver] Sound held back %d ms to stay with the picture (avSkew(video-audio)=%.0fms)",
-           change->hold_ms, change->skew_ms);
+  if (!change || !audio_hold_queue_ || !picture_hold_) return;
+  const auto &[before, after, decided_on] = *change;
+  if (after.sound_ms != before.sound_ms) {
+    hold_audio_back(audio_hold_queue_.get(), static_cast<unsigned>(after.sound_ms));
+    log_line("[PlumoReceiver] Sound held back %d ms to stay with the picture (avSkew(video-audio)=%.0fms)",
+             after.sound_ms, decided_on);
+  }
+  if (after.picture_ms != before.picture_ms) {
+    picture_hold_->set_hold(std::chrono::milliseconds(after.picture_ms));
+    log_line("[PlumoReceiver] Picture held back %d ms to stay with the sound (avSkew(video-audio)=%.0fms)",
+             after.picture_ms, decided_on);
+  }
+}
+
+void GstPeerConnection::match_afresh() {
+  matcher_ = LipSyncMatcher{};
+  if (audio_hold_queue_) hold_audio_back(audio_hold_queue_.get(), 0);
+  if (picture_hold_) picture_hold_->set_hold(std::chrono::milliseconds(0));
 }
 
 void GstPeerConnection::catch_up_if_delay_crept() {
@@ -365,6 +379,7 @@ void GstPeerConnection::close() {
   video_pad_.reset();
   std::lock_guard lip_sync_lock(lip_sync_mutex_);
   audio_hold_queue_.reset();
+  picture_hold_.reset();
 }
 
 std::optional<std::string> GstPeerConnection::mid_of(guint mline_index) const {
@@ -425,7 +440,13 @@ void GstPeerConnection::on_pad_added(GstElement *, GstPad *pad, gpointer self_po
   }
   std::shared_ptr<sdk::MediaStreamTrack> track;
   if (video) {
-    track = link_video_branch(bin, pad, encoding_name, self->track_id_of(pad, sdk::kVideoKind));
+    auto branch = link_video_branch(bin, pad, encoding_name, self->track_id_of(pad, sdk::kVideoKind));
+    track = branch.track;
+    if (branch.hold) {
+      std::lock_guard lock(self->lip_sync_mutex_);
+      self->picture_hold_ = branch.hold;
+      self->match_afresh();
+    }
   } else if (kind == sdk::kAudioKind) {
     GstElement *hold_queue = link_audio_branch(bin, pad, encoding_name, [self](int64_t pts_ns, int64_t heard_at_ns) {
       self->probes_.report_played(sdk::kAudioKind, pts_ns, heard_at_ns);
@@ -434,10 +455,9 @@ void GstPeerConnection::on_pad_added(GstElement *, GstPad *pad, gpointer self_po
     });
     if (hold_queue != nullptr) {
       track = std::make_shared<RemoteAudioTrack>(self->track_id_of(pad, sdk::kAudioKind));
-      // A new branch starts holding nothing back.
       std::lock_guard lock(self->lip_sync_mutex_);
       self->audio_hold_queue_.reset(GST_ELEMENT(gst_object_ref(hold_queue)));
-      self->matcher_ = AudioDelayMatcher{};
+      self->match_afresh();
     }
   }
   if (!track) {

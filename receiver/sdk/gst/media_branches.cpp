@@ -65,12 +65,11 @@ GstElement *make_depayloader(const char *factory) {
 
 }  // namespace
 
-std::shared_ptr<GstVideoTrack> link_video_branch(GstBin *bin, GstPad *source, const std::string &encoding,
-                                                 const std::string &track_id) {
+VideoBranch link_video_branch(GstBin *bin, GstPad *source, const std::string &encoding, const std::string &track_id) {
   for (const auto &decoding : kVideoDecodings) {
     if (g_ascii_strcasecmp(encoding.c_str(), decoding.decoders.encoding) != 0) continue;
     const auto decoder = open_video_decoder(decoding.decoders);
-    if (!decoder) return nullptr;
+    if (!decoder) return {};
     log_line("[PlumoReceiver] Video decoder %s (%s)", decoder->factory.c_str(), decoder->reason.c_str());
     GstElement *sink = make("appsink");
     if (sink != nullptr) {
@@ -86,11 +85,13 @@ std::shared_ptr<GstVideoTrack> link_video_branch(GstBin *bin, GstPad *source, co
     if (parser != nullptr) chain.push_back(parser);
     chain.push_back(decoder->hardware ? with_software_fallback(*decoder, decoding.decoders) : decoder->element);
     chain.push_back(make("videoconvert"));
+    std::shared_ptr<PictureHold> hold;
+    chain.push_back(PictureHold::make_queue(&hold));
     chain.push_back(sink);
-    const bool linked = add_chain(bin, source, chain);
-    return linked ? track : nullptr;
+    if (!add_chain(bin, source, chain)) return {};
+    return {track, hold};
   }
-  return nullptr;
+  return {};
 }
 
 GstElement *link_audio_branch(GstBin *bin, GstPad *source, const std::string &encoding, AudioPlayedCallback on_played) {
