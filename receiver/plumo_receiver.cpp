@@ -1,9 +1,10 @@
-#include "plumo_receiver.h"
+#include "receiver/plumo_receiver.h"
 
 #include <utility>
 
 #include "latency_stats.h"
 #include "receiver/log.h"
+#include "statistics_summary.h"
 
 namespace plumo {
 namespace {
@@ -12,6 +13,12 @@ constexpr const char *kStateTexts[] = {"new", "checking", "connected", "complete
 constexpr auto kStatsInterval = std::chrono::milliseconds(2000);
 // Fine enough that the watchdog's limits hold to a quarter of a second.
 constexpr auto kMediaCheckInterval = std::chrono::milliseconds(250);
+
+// The clock the video layer reports shown frames with.
+int64_t steady_now_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 sdk::Error destroyed_error() { return sdk::Error{"PlumoReceiver", 1, "Destroyed"}; }
 
@@ -313,6 +320,18 @@ void PlumoReceiver::log_stats() {
   connection->get_stats([](const sdk::StatsReport &report) { log_line("%s", latency_log_line(report).c_str()); });
 }
 
+void PlumoReceiver::read_statistics(std::function<void(const std::string &json)> done) {
+  auto connection = peer_connection();
+  if (destroyed_ || !connection) return done("null");
+  connection->get_stats([weak = weak_from_this(), done = std::move(done)](const sdk::StatsReport &report) {
+    auto self = weak.lock();
+    if (!self || self->destroyed_) return done("null");
+    const double now_ms = std::chrono::duration<double, std::milli>(self->now_().time_since_epoch()).count();
+    done(statistics_summary(report, self->frame_counters_.totals(), now_ms)
+             .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  });
+}
+
 void PlumoReceiver::start_media_watch() {
   start_timer_once(&PlumoReceiver::watchdog_timer_, kMediaCheckInterval, &PlumoReceiver::check_media, nullptr);
 }
@@ -417,6 +436,7 @@ void PlumoReceiver::set_size(int width, int height) {
 void PlumoReceiver::render_frame(const sdk::VideoFrame &frame) {
   if (destroyed_) return;
   watchdog_.frame_decoded(now_());
+  frame_counters_.frame_decoded(frame.width(), frame.height(), frame.timestamp_ns(), steady_now_ns());
   std::shared_ptr<VideoLayer> layer;
   {
     std::lock_guard lock(mutex_);
@@ -437,6 +457,7 @@ void PlumoReceiver::render_frame(const sdk::VideoFrame &frame) {
 
 void PlumoReceiver::frame_presented(int64_t timestamp_ns, int64_t presented_at_ns) {
   if (destroyed_) return;
+  frame_counters_.frame_shown(timestamp_ns, presented_at_ns);
   if (auto connection = peer_connection()) connection->report_video_presented(timestamp_ns, presented_at_ns);
 }
 

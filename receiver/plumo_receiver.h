@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_path_counters.h"
 #include "main_queue.h"
 #include "media_watchdog.h"
 #include "receiver/video/video_layer.h"
@@ -77,6 +78,11 @@ class PlumoReceiver final : public sdk::PeerConnectionObserver,
   void destroy();
   std::string connection_state() const;
 
+  // The statistics panel's figures as JSON text (see statistics_summary.h),
+  // handed to `done` once, on the stack's thread; "null" at once when there
+  // is no connection (or no longer one when the report comes).
+  void read_statistics(std::function<void(const std::string &json)> done);
+
   void start_stats_logging();
   void log_stats();
   // One look at the media flow; the watchdog's timer calls it while the
@@ -116,6 +122,7 @@ class PlumoReceiver final : public sdk::PeerConnectionObserver,
   const std::function<MediaWatchdog::TimePoint()> now_;
   std::atomic<bool> destroyed_ = false;
   MediaWatchdog watchdog_;
+  FramePathCounters frame_counters_;
 
   mutable std::mutex mutex_;
   std::unique_ptr<sdk::PeerConnectionFactory> factory_;

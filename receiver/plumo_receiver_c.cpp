@@ -2,12 +2,13 @@
 // into one call on the receiver. A null handle is ignored, null texts count as
 // empty. Failures of asynchronous steps are logged here or by the receiver;
 // the host learns of results only through its callbacks.
+#include "receiver/plumo_receiver_c.h"
+
 #include <memory>
 #include <string>
 
 #include "receiver/glib_main_queue.h"
 #include "receiver/ice_servers_json.h"
-#include "receiver/include/plumo_receiver.h"
 #include "receiver/log.h"
 #include "receiver/plumo_receiver.h"
 #include "receiver/sdk/gst/gst_peer_connection_factory.h"
@@ -122,6 +123,13 @@ void plumo_receiver_set_frame(plumo_receiver *handle, double x, double y, double
 
 void plumo_receiver_clear_frame(plumo_receiver *handle) {
   if (handle != nullptr) handle->receiver->clear_frame();
+}
+
+void plumo_receiver_read_statistics(plumo_receiver *handle, plumo_receiver_statistics_callback on_statistics,
+                                    void *user_data) {
+  if (handle == nullptr || on_statistics == nullptr) return;
+  handle->receiver->read_statistics(
+      [on_statistics, user_data](const std::string &json) { on_statistics(json.c_str(), user_data); });
 }
 
 void plumo_receiver_destroy(plumo_receiver *handle) {

@@ -8,7 +8,7 @@ import { join } from "node:path";
 import type { Browser, BrowserContext, Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import { WebSocket } from "ws";
-import { decodeQrSvg } from "../ui/home/qrSvgDecoder";
+import { decodeQrSvg } from "../ui/home/testing/qrSvgDecoder";
 import { startBackendSimForTest, type RunningBackendSim } from "./backendSim";
 import { launchChromium } from "./browser";
 import { installFakeHostBridge, serveConfigTable } from "./fakeHost";

@@ -3,7 +3,7 @@
 // the reconnection schedule.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { startCastScreenWatch, type StopCastScreenWatch } from "./castScreenWatch";
-import { startTestBackend, useNodeWebSocket, waitForIo, type TestBackend } from "./castScreenTestBackend";
+import { startTestBackend, useNodeWebSocket, waitForIo, type TestBackend } from "./testing/castScreenTestBackend";
 import type { DeviceEntry } from "./deviceEntry";
 import { NetworkIdentity } from "./networkIdentity";
 import { WebSocket as NodeWebSocket } from "ws";

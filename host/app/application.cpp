@@ -12,6 +12,7 @@
 #include "assets/asset_server.h"
 #include "bridge/bridge_commands.h"
 #include "bridge/log_line.h"
+#include "bridge/statistics_commands.h"
 #include "command_dispatcher.h"
 #include "platform/page_origin.h"
 #include "platform/web_view_host.h"
@@ -104,6 +105,7 @@ int run_application(int argc, char** argv) {
   const BridgeServices bridge = register_bridge_commands(
       dispatcher, [&host](std::string script) { host->evaluate_script(std::move(script)); },
       display_power_assertions());
+  add_statistics_commands(dispatcher, bridge.receivers, options.stats);
   WebViewHostConfig config = web_view_config(context, options, dispatcher);
   config.on_new_document = [events = bridge.events] { events->forget_subscriptions(); };
   host = create_web_view_host(std::move(config));

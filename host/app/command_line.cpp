@@ -35,6 +35,8 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
       options.show_version = true;
     } else if (argument == "--kiosk") {
       options.kiosk = true;
+    } else if (argument == "--stats") {
+      options.stats = true;
     } else if (argument == "--dev-windowed") {
       options.windowed = true;
     } else if (argument == "--dev-ice-loopback") {
@@ -81,6 +83,8 @@ Options:
       --kiosk                      run as the screen of a dedicated box: full
                                    screen, mouse pointer hidden, the window's
                                    close request and the keys below ignored
+      --stats                      start with the statistics panel showing (the
+                                   I key or a remote's Info key shows and hides it)
 
 Development options (never needed in normal use):
   --dev-windowed                   start in a 1280x720 window instead of full screen

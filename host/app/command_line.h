@@ -16,6 +16,7 @@ struct CommandLineOptions {
   bool show_version = false;
   bool kiosk = false;     // full screen that nobody closes by accident, pointer hidden
   bool windowed = false;  // start outside full screen
+  bool stats = false;     // start with the statistics panel showing
   std::vector<TrustedCertificate> trusted_certificates;
   std::optional<std::string> data_dir;  // web data directory for this run
   bool ice_loopback = false;

@@ -4,7 +4,7 @@
 // at once; it only reads its context, so it needs no lock of its own.
 #pragma once
 
-#include "plumo_receiver.h"
+#include "receiver/plumo_receiver_c.h"
 #include "receiver_callback_context.h"
 
 namespace plumo {

@@ -19,7 +19,7 @@
 
 #include "event_emitter.h"
 #include "log_line.h"
-#include "plumo_receiver.h"
+#include "receiver/plumo_receiver_c.h"
 #include "receiver_callback_context.h"
 
 namespace plumo {

@@ -132,6 +132,12 @@ void plumo_receiver_set_frame(plumo_receiver* receiver, double x, double y, doub
 
 void plumo_receiver_clear_frame(plumo_receiver* receiver) { record(receiver, "clear_frame"); }
 
+void plumo_receiver_read_statistics(plumo_receiver* receiver, plumo_receiver_statistics_callback on_statistics,
+                                    void* user_data) {
+  record(receiver, "read_statistics");
+  on_statistics("{\"framesDecoded\":1}", user_data);
+}
+
 void plumo_receiver_destroy(plumo_receiver* receiver) {
   record(receiver, "destroy");
   auto& s = state();

@@ -1,4 +1,4 @@
-// A test double of the native receiver library: the ten plumo_receiver_*
+// A test double of the native receiver library: the eleven plumo_receiver_*
 // functions, recording each call as a line ("create_offer #1"), and handles
 // that name receivers by serial number (#1, #2, ...). Tests can make creation
 // fail or throw, and fire a receiver's installed callbacks from any thread the
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "plumo_receiver.h"
+#include "receiver/plumo_receiver_c.h"
 
 namespace fake_receiver {
 

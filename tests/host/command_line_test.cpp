@@ -35,18 +35,21 @@ TEST(CommandLine, ReadsEveryDevelopmentOption) {
   EXPECT_EQ(options.start_url, "http://127.0.0.1:5173/");
 }
 
-TEST(CommandLine, ReadsTheKioskOption) {
-  const auto parsed = parse_command_line({"--kiosk", "--dev-data-dir=/tmp/d", "--dev-page-console"});
+TEST(CommandLine, ReadsTheKioskAndStatisticsOptions) {
+  const auto parsed = parse_command_line({"--kiosk", "--dev-data-dir=/tmp/d", "--dev-page-console", "--stats"});
   ASSERT_EQ(parsed.error, "");
   EXPECT_TRUE(parsed.options.kiosk);
   EXPECT_TRUE(parsed.options.page_console);
+  EXPECT_TRUE(parsed.options.stats);
+  EXPECT_FALSE(parse_command_line({"--kiosk"}).options.stats);
 }
 
 TEST(CommandLine, HelpAndVersion) {
   EXPECT_TRUE(parse_command_line({"--help"}).options.show_help);
   EXPECT_TRUE(parse_command_line({"--version"}).options.show_version);
-  for (const char* option : {"--dev-windowed", "--dev-trust-certificate=HOST=PEMFILE", "--dev-data-dir=DIR",
-                             "--dev-ice-loopback", "--dev-page-console", "--dev-url=URL", "--version", "--kiosk"}) {
+  for (const char* option :
+       {"--dev-windowed", "--dev-trust-certificate=HOST=PEMFILE", "--dev-data-dir=DIR", "--dev-ice-loopback",
+        "--dev-page-console", "--dev-url=URL", "--version", "--kiosk", "--stats"}) {
     EXPECT_NE(command_line_help().find(option), std::string::npos) << option;
   }
 }

@@ -2,7 +2,8 @@
 // loopback: it must connect, report both tracks, decode frames into its layer
 // and log real jitter-buffer figures, for each video codec a phone may send;
 // and its audio-video skew must count the time frames take to reach the
-// screen, which the sound then waits for.
+// screen, which the sound then waits for, and the time sound takes to reach
+// the ear, which the picture waits for.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,9 +62,10 @@ std::optional<double> median_logged_skew(LogCapture &log, PlumoReceiver &receive
   return skews[count / 2];
 }
 
-// How long sound is held back, from the newest line that says; 0 before any.
-int logged_audio_hold_ms(const LogCapture &log) {
-  static const std::regex pattern(R"(^\[PlumoReceiver\] Sound held back ([0-9]+) ms to stay with the picture)");
+// How long `held` ("Sound" or "Picture") is held back, from the newest line
+// that says; 0 before any.
+int logged_hold_ms(const LogCapture &log, const std::string &held) {
+  const std::regex pattern("^\\[PlumoReceiver\\] " + held + " held back ([0-9]+) ms to stay with the ");
   int hold = 0;
   for (const auto &line : log.lines()) {
     std::smatch match;
@@ -127,13 +129,13 @@ TEST(LoopbackPlayout, SoundWaitsForAPictureThatReachesTheScreenLate) {
   const auto prompt = median_logged_skew(log, *session.receiver, 5);
   ASSERT_TRUE(prompt) << "the skew never read";
   EXPECT_LT(std::abs(*prompt), 1000) << "sound and picture come from one sender within a second of each other";
-  const int hold_before = logged_audio_hold_ms(log);
+  const int hold_before = logged_hold_ms(log, "Sound");
 
   constexpr int kDisplayDelayMs = 200;
   session.layer->present_each_frame(std::chrono::milliseconds(kDisplayDelayMs));
   // The hold grows in steps, each decided on several seconds of readings.
-  EXPECT_TRUE(wait_until([&] { return logged_audio_hold_ms(log) >= hold_before + kDisplayDelayMs * 3 / 4; }, 60s));
-  EXPECT_NEAR(logged_audio_hold_ms(log) - hold_before, kDisplayDelayMs, 80)
+  EXPECT_TRUE(wait_until([&] { return logged_hold_ms(log, "Sound") >= hold_before + kDisplayDelayMs * 3 / 4; }, 60s));
+  EXPECT_NEAR(logged_hold_ms(log, "Sound") - hold_before, kDisplayDelayMs, 80)
       << "the hold follows the picture's delay on the way to the screen";
   std::optional<double> settled;
   EXPECT_TRUE(wait_until(
@@ -144,6 +146,39 @@ TEST(LoopbackPlayout, SoundWaitsForAPictureThatReachesTheScreenLate) {
       40s))
       << "sound neither leads nor trails the late picture by much; last skew "
       << (settled ? std::to_string(*settled) : "n/a");
+  if (HasFailure()) {
+    for (const auto &line : log.lines()) std::cerr << line << "\n";
+  }
+}
+
+// Sound that reaches the ear later than the picture reaches the screen makes
+// the picture wait for it, enough to bring the trail within what viewers
+// accept, and the wait ends when the sound catches up.
+TEST(LoopbackPlayout, PictureWaitsForSoundThatReachesTheEarLate) {
+  LogCapture log;
+  LoopbackSession session(SentVideoCodec::kH264);
+  session.layer->present_each_frame(0ms);
+  ASSERT_TRUE(wait_until([&] { return session.layer->decoded_frames() >= 30; }, 20s));
+  ASSERT_TRUE(median_logged_skew(log, *session.receiver, 5)) << "the skew never read";
+  const int held_before = logged_hold_ms(log, "Picture");
+
+  constexpr int kSoundDelayMs = 100;
+  session.sender->delay_sound(std::chrono::milliseconds(kSoundDelayMs));
+  EXPECT_TRUE(wait_until([&] { return logged_hold_ms(log, "Picture") >= held_before + kSoundDelayMs / 3; }, 60s))
+      << "the picture waits for the late sound";
+  std::optional<double> settled;
+  EXPECT_TRUE(wait_until(
+      [&] {
+        settled = median_logged_skew(log, *session.receiver, 5);
+        return settled && *settled >= 0 && *settled <= 45;
+      },
+      40s))
+      << "sound trails the held picture by no more than 45 ms and does not lead it; last skew "
+      << (settled ? std::to_string(*settled) : "n/a");
+
+  session.sender->delay_sound(0ms);
+  EXPECT_TRUE(wait_until([&] { return logged_hold_ms(log, "Picture") <= held_before + kSoundDelayMs / 4; }, 60s))
+      << "the picture stops waiting once the sound is back on time";
   if (HasFailure()) {
     for (const auto &line : log.lines()) std::cerr << line << "\n";
   }

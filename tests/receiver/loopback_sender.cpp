@@ -41,6 +41,7 @@ std::string pipeline_description(SentVideoCodec codec) {
          " ! send. "
          "audiotestsrc is-live=true wave=sine ! audioconvert ! audioresample ! "
          "opusenc ! rtpopuspay name=audiopay pt=111 ! "
+         "queue name=sounddelay max-size-buffers=0 max-size-bytes=0 max-size-time=0 ! "
          "application/"
          "x-rtp,media=audio,encoding-name=OPUS,payload=111,clock-rate=48000 ! "
          "send.";
@@ -112,6 +113,10 @@ LoopbackSender::LoopbackSender(SentVideoCodec codec, AnswerHandler on_answer, Ca
     g_object_set(g_array_index(transceivers, GstWebRTCRTPTransceiver *, i), "do-nack", TRUE, nullptr);
   }
   if (transceivers != nullptr) g_array_unref(transceivers);
+  // Sender reports tie RTP time to when media was captured, as a browser's
+  // do, so that sound delayed on its way out reaches the receiver late.
+  for_each_made_by(GST_BIN(webrtcbin_), "rtpbin",
+                   [](GstElement *rtpbin) { g_object_set(rtpbin, "rtcp-sync-send-time", FALSE, nullptr); });
   install_probes();
   gst_element_set_state(pipeline_, GST_STATE_PLAYING);
 }
@@ -152,6 +157,12 @@ void LoopbackSender::install_probes() {
 }
 
 void LoopbackSender::set_sending(bool sending) { losses_->silent = !sending; }
+
+void LoopbackSender::delay_sound(std::chrono::milliseconds delay) {
+  GstElement *queue = gst_bin_get_by_name(GST_BIN(pipeline_), "sounddelay");
+  g_object_set(queue, "min-threshold-time", static_cast<guint64>(delay.count()) * GST_MSECOND, nullptr);
+  gst_object_unref(queue);
+}
 
 void LoopbackSender::drop_next_video_packet() { losses_->drop_next_video = true; }
 

@@ -3,13 +3,14 @@
 // receiver's offer on loopback. Its answer and candidates arrive on
 // webrtcbin's thread through the handlers. Like a browser, it retransmits
 // what the receiver NACKs and makes a key frame when asked; a test can make it
-// fall silent, or lose one video packet on the way.
+// fall silent, lose one video packet on the way, or send its sound late.
 #ifndef PLUMO_TESTS_RECEIVER_LOOPBACK_SENDER_H
 #define PLUMO_TESTS_RECEIVER_LOOPBACK_SENDER_H
 
 #include <gst/gst.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,6 +39,8 @@ class LoopbackSender {
 
   // Stops (or resumes) every RTP packet, audio and video; ICE stays up.
   void set_sending(bool sending);
+  // Sends sound `delay` after it was captured (and the picture as before).
+  void delay_sound(std::chrono::milliseconds delay);
   // Loses the next video packet before it reaches the network.
   void drop_next_video_packet();
   uint64_t dropped_video_packets() const;

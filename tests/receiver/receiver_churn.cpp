@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "loopback_sender.h"
-#include "receiver/include/plumo_receiver.h"
+#include "receiver/plumo_receiver_c.h"
 
 namespace plumo::testing {
 namespace {

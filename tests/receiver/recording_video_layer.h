@@ -1,7 +1,9 @@
 // A video layer that records what the receiver asks of it, for tests of the
 // receiver above the layer. Thread-safe: frames arrive on streaming threads.
 // It presents frames when the test says so, or, once asked to, each frame as
-// it arrives with a chosen display delay (a stand-in for a slow screen).
+// it arrives with a chosen display delay (a stand-in for a slow screen). It
+// can also take its time over each frame on the streaming thread, which holds
+// the decoding back as a decoder too slow for the stream would.
 #ifndef PLUMO_TESTS_RECEIVER_RECORDING_VIDEO_LAYER_H
 #define PLUMO_TESTS_RECEIVER_RECORDING_VIDEO_LAYER_H
 
@@ -11,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "receiver/video/video_layer.h"
@@ -45,6 +48,12 @@ class RecordingVideoLayer final : public VideoLayer {
       }
     }
     if (presented_at) present(*frame.timestamp_ns, *presented_at);
+    std::chrono::milliseconds work_time;
+    {
+      std::lock_guard lock(mutex_);
+      work_time = work_per_frame_;
+    }
+    if (work_time.count() > 0) std::this_thread::sleep_for(work_time);
   }
   void set_presented_callback(FramePresentedCallback callback) override {
     std::lock_guard lock(mutex_);
@@ -65,6 +74,11 @@ class RecordingVideoLayer final : public VideoLayer {
   void present_each_frame(std::chrono::milliseconds delay) {
     std::lock_guard lock(mutex_);
     display_delay_ns_ = std::chrono::nanoseconds(delay).count();
+  }
+  // From now on each frame holds the streaming thread for `work_time`.
+  void take_per_frame(std::chrono::milliseconds work_time) {
+    std::lock_guard lock(mutex_);
+    work_per_frame_ = work_time;
   }
   static int64_t monotonic_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -110,6 +124,7 @@ class RecordingVideoLayer final : public VideoLayer {
   std::optional<int64_t> last_timestamp_ns_;
   FramePresentedCallback presented_;
   std::optional<int64_t> display_delay_ns_;
+  std::chrono::milliseconds work_per_frame_{0};
 };
 
 }  // namespace plumo::testing

@@ -10,7 +10,7 @@
 #include <chrono>
 
 #include "log_capture.h"
-#include "receiver/include/plumo_receiver.h"
+#include "receiver/plumo_receiver_c.h"
 
 namespace plumo::testing {
 namespace {

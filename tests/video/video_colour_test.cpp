@@ -71,7 +71,7 @@ class ColourSource {
     if (c.encoding) {
       GstElement *payloader = gst_bin_get_by_name(GST_BIN(pipeline_), "payloader");
       GstPad *source = gst_element_get_static_pad(payloader, "src");
-      track_ = gst::link_video_branch(GST_BIN(pipeline_), source, c.encoding, "video");
+      track_ = gst::link_video_branch(GST_BIN(pipeline_), source, c.encoding, "video").track;
       gst_object_unref(source);
       gst_object_unref(payloader);
     } else {

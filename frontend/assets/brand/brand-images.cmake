@@ -32,6 +32,8 @@ endfunction()
 set(BRAND_COLOUR "#00CE93")
 configure_file(${brand_dir}/favico.svg.in ${brand_out}/favico.svg @ONLY)
 list(APPEND frontend_brand_files ${brand_out}/favico.svg)
+# The site icon is the application's icon too (packaging/).
+set(PLUMO_BRAND_ICON_SVG ${brand_out}/favico.svg CACHE INTERNAL "The brand mark in its colour, as SVG")
 foreach(template logo preview)
   plumo_brand_image(${template} ${template} "#00CE93" "#1E3A2E")
   plumo_brand_image(${template} ${template}-prod "#00CE93" "#1E3A2E")

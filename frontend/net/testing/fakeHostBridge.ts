@@ -1,5 +1,6 @@
-// Test double of the host bridge: records every command, answers with null
-// or with a failure a test has set, and lets a test deliver host events to
+// Test double of the host bridge: records every command, answers with null,
+// with an answer a test has set (a value or a function of the arguments) or
+// with a failure a test has set, and lets a test deliver host events to
 // whoever subscribed. Subscriptions can be held back to test late set-up.
 
 type Handler = (record: { event: string; payload: unknown }) => void;
@@ -11,6 +12,7 @@ interface PendingListen {
 export const fakeHost = {
   commands: [] as [string, Record<string, unknown>][],
   failures: new Map<string, string>(),
+  answers: new Map<string, (args: Record<string, unknown>) => unknown>(),
   handlers: new Map<string, Set<Handler>>(),
   holdListens: false,
   pendingListens: [] as PendingListen[],
@@ -18,6 +20,7 @@ export const fakeHost = {
   reset(): void {
     this.commands = [];
     this.failures.clear();
+    this.answers.clear();
     this.handlers.clear();
     this.holdListens = false;
     this.pendingListens = [];
@@ -43,7 +46,7 @@ export async function invokeCommand(name: string, args: Record<string, unknown> 
   fakeHost.commands.push([name, args]);
   const failure = fakeHost.failures.get(name);
   if (failure !== undefined) throw failure;
-  return null;
+  return fakeHost.answers.get(name)?.(args) ?? null;
 }
 
 export function listenEvent<P>(

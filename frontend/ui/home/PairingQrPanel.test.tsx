@@ -7,7 +7,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { hashPublicIP } from "../../net/networkIdentity";
 import { createAppTheme } from "../theme";
 import { PairingQrPanel } from "./PairingQrPanel";
-import { decodeQrSvg } from "./qrSvgDecoder";
+import { decodeQrSvg } from "./testing/qrSvgDecoder";
 
 const grant = vi.hoisted(() => ({ qrUrl: null as string | null }));
 vi.mock("./usePairGrant", () => ({

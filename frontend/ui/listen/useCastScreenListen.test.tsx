@@ -5,7 +5,7 @@ import { act, cleanup, renderHook, waitFor } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { Provider } from "react-redux";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { startTestBackend, useNodeWebSocket, type TestBackend } from "../../net/castScreenTestBackend";
+import { startTestBackend, useNodeWebSocket, type TestBackend } from "../../net/testing/castScreenTestBackend";
 import { createAppStore, setTabID, type AppStore } from "../store";
 import { useCastScreenListen } from "./useCastScreenListen";
 

@@ -13,6 +13,7 @@ import { createAppTheme } from "../theme";
 import { usePublicIP } from "../usePublicIP";
 import { ConnectingView } from "./ConnectingView";
 import { DisconnectedView } from "./DisconnectedView";
+import { StatisticsOverlay } from "../stats/StatisticsOverlay";
 import { InvalidStreamView } from "./InvalidStreamView";
 import { KeepDisplayAwake } from "./KeepDisplayAwake";
 import { runSession } from "./runSession";
@@ -48,6 +49,7 @@ export function StreamPage() {
   return (
     <ThemeProvider theme={theme}>
       <KeepDisplayAwake />
+      <StatisticsOverlay />
       <Box sx={{ position: "fixed", top: 0, left: 0, width: "100vw", height: "100vh", overflow: "hidden" }}>
         <StreamLayout
           phoneState={phoneState}

@@ -4,7 +4,7 @@
 //
 // Sound plays the moment it leaves the jitter buffer and is decoded, as video
 // is shown: the jitter buffer is the one deliberate delay (besides holding
-// sound back for a slower picture, see AudioDelayMatcher), and the device's
+// sound back for a slower picture, see LipSyncMatcher), and the device's
 // own buffer is kept small. Played against the pipeline clock instead, the
 // output dropped nearly every sample on a busy machine (it heard a tenth of a
 // second now and then), and its default 200 ms buffer alone was more than the

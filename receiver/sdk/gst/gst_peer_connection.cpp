@@ -32,7 +32,8 @@ namespace {
 constexpr unsigned kVideoLatencyMs = 100;
 constexpr unsigned kAudioLatencyMs = 60;
 
-// How often the audio-video skew is read to keep sound with the picture.
+// How often the audio-video skew is read to keep sound with the picture, and
+// the delays to keep them from creeping.
 constexpr int64_t kSkewReadingIntervalNs = 1'000'000'000;
 
 constexpr const char *kErrorDomain = "GstWebRTC";
@@ -246,22 +247,56 @@ void GstPeerConnection::match_sound_to_picture() {
     if (now - last_skew_reading_ns_ < kSkewReadingIntervalNs) return;
     last_skew_reading_ns_ = now;
   }
-  std::optional<double> audio, video;
-  const std::vector<SenderReport> reports = sender_reports();
-  for (const auto &figures : probes_.figures()) {
-    const auto playout = playout_timestamp_ms(figures, reports, now);
-    if (!playout) continue;
-    if (figures.kind == sdk::kAudioKind) audio = playout;
-    if (figures.kind == sdk::kVideoKind) video = playout;
-  }
-  if (!audio || !video) return;
-  const double skew = *video - *audio;
+  const auto skew = playout_skew_ms(probes_.figures(), sender_reports(), now);
+  if (!skew) return;
   std::lock_guard lock(lip_sync_mutex_);
-  const auto change = matcher_.add_skew(skew);
-  if (!change || !audio_hold_queue_) return;
-  hold_audio_back(audio_hold_queue_.get(), static_cast<unsigned>(change->hold_ms));
-  log_line("[PlumoReceiver] Sound held back %d ms to stay with the picture (avSkew(video-audio)=%.0fms)",
-           change->hold_ms, change->skew_ms);
+  const auto change = matcher_.add_skew(*skew);
+  if (!change || !audio_hold_queue_ || !picture_hold_) return;
+  const auto &[before, after, decided_on] = *change;
+  if (after.sound_ms != before.sound_ms) {
+    hold_audio_back(audio_hold_queue_.get(), static_cast<unsigned>(after.sound_ms));
+    log_line("[PlumoReceiver] Sound held back %d ms to stay with the picture (avSkew(video-audio)=%.0fms)",
+             after.sound_ms, decided_on);
+  }
+  if (after.picture_ms != before.picture_ms) {
+    picture_hold_->set_hold(std::chrono::milliseconds(after.picture_ms));
+    log_line("[PlumoReceiver] Picture held back %d ms to stay with the sound (avSkew(video-audio)=%.0fms)",
+             after.picture_ms, decided_on);
+  }
+}
+
+void GstPeerConnection::match_afresh() {
+  matcher_ = LipSyncMatcher{};
+  if (audio_hold_queue_) hold_audio_back(audio_hold_queue_.get(), 0);
+  if (picture_hold_) picture_hold_->set_hold(std::chrono::milliseconds(0));
+}
+
+void GstPeerConnection::catch_up_if_delay_crept() {
+  const int64_t now = g_get_monotonic_time() * 1000;
+  {
+    std::lock_guard lock(creep_mutex_);
+    if (now - last_creep_reading_ns_ < kSkewReadingIntervalNs) return;
+    last_creep_reading_ns_ = now;
+  }
+  const std::vector<JitterBufferFigures> jitter_buffers = probes_.figures();
+  const auto skew = playout_skew_ms(jitter_buffers, sender_reports(), now);
+  LatencyCreepGuard::Verdict verdict;
+  {
+    std::lock_guard lock(creep_mutex_);
+    verdict = creep_guard_.add_reading(jitter_buffers, skew, now);
+  }
+  if (verdict.steady_levels) log_line("%s", steady_levels_line(*verdict.steady_levels).c_str());
+  if (verdict.outcome) log_line("%s", outcome_line(*verdict.outcome).c_str());
+  if (!verdict.correction) return;
+  log_line("%s", correction_line(*verdict.correction).c_str());
+  // Nothing waits in a buffer longer than its latency but a backlog.
+  if (verdict.correction->stream == LatencyCreepGuard::Stream::kVideo) {
+    probes_.catch_up(sdk::kVideoKind, static_cast<int64_t>(kVideoLatencyMs) * 1'000'000);
+    // The frames after the dropped ones cannot be decoded without a new key frame.
+    request_key_frame();
+  } else {
+    probes_.catch_up(sdk::kAudioKind, static_cast<int64_t>(kAudioLatencyMs) * 1'000'000);
+  }
 }
 
 void GstPeerConnection::report_video_presented(int64_t timestamp_ns, int64_t presented_at_ns) {
@@ -344,6 +379,7 @@ void GstPeerConnection::close() {
   video_pad_.reset();
   std::lock_guard lip_sync_lock(lip_sync_mutex_);
   audio_hold_queue_.reset();
+  picture_hold_.reset();
 }
 
 std::optional<std::string> GstPeerConnection::mid_of(guint mline_index) const {
@@ -404,18 +440,24 @@ void GstPeerConnection::on_pad_added(GstElement *, GstPad *pad, gpointer self_po
   }
   std::shared_ptr<sdk::MediaStreamTrack> track;
   if (video) {
-    track = link_video_branch(bin, pad, encoding_name, self->track_id_of(pad, sdk::kVideoKind));
+    auto branch = link_video_branch(bin, pad, encoding_name, self->track_id_of(pad, sdk::kVideoKind));
+    track = branch.track;
+    if (branch.hold) {
+      std::lock_guard lock(self->lip_sync_mutex_);
+      self->picture_hold_ = branch.hold;
+      self->match_afresh();
+    }
   } else if (kind == sdk::kAudioKind) {
     GstElement *hold_queue = link_audio_branch(bin, pad, encoding_name, [self](int64_t pts_ns, int64_t heard_at_ns) {
       self->probes_.report_played(sdk::kAudioKind, pts_ns, heard_at_ns);
       self->match_sound_to_picture();
+      self->catch_up_if_delay_crept();
     });
     if (hold_queue != nullptr) {
       track = std::make_shared<RemoteAudioTrack>(self->track_id_of(pad, sdk::kAudioKind));
-      // A new branch starts holding nothing back.
       std::lock_guard lock(self->lip_sync_mutex_);
       self->audio_hold_queue_.reset(GST_ELEMENT(gst_object_ref(hold_queue)));
-      self->matcher_ = AudioDelayMatcher{};
+      self->match_afresh();
     }
   }
   if (!track) {

@@ -1,8 +1,9 @@
 // The peer connection on GStreamer: one pipeline holding one webrtcbin, the
 // decoding branches of the remote tracks behind it, and the jitter-buffer
 // probes. webrtcbin is the receive-only offerer with max-bundle. Sound is held
-// back while the picture takes longer to reach the screen (AudioDelayMatcher
-// on the measured skew).
+// back while the picture takes longer to reach the screen, and the picture
+// while the sound trails it too far (LipSyncMatcher on the measured skew);
+// a stream whose delay creeps up catches up (LatencyCreepGuard).
 //
 // Threads: operations come from the host's threads; completions and observer
 // calls run on webrtcbin's thread, track events on streaming threads. Signal
@@ -21,10 +22,12 @@
 #include <vector>
 
 #include "../peer_connection.h"
-#include "audio_delay_matcher.h"
 #include "gobject_ptr.h"
 #include "ice_agent.h"
 #include "jitter_buffer_probes.h"
+#include "latency_creep_guard.h"
+#include "lip_sync_matcher.h"
+#include "picture_hold.h"
 #include "stats_conversion.h"
 
 namespace plumo::gst {
@@ -61,8 +64,13 @@ class GstPeerConnection final : public sdk::PeerConnection {
   std::optional<std::string> mid_of(guint mline_index) const;
   std::string track_id_of(GstPad *pad, const char *kind) const;
   // On the audio sink's streaming thread: reads the skew now and then and
-  // holds sound back while the picture is slower.
+  // holds back sound or the picture, whichever reaches the viewer first.
   void match_sound_to_picture();
+  // On the audio sink's streaming thread: reads the delays once a second and
+  // makes a stream whose delay crept drop what it holds.
+  void catch_up_if_delay_crept();
+  // A new branch starts with nothing held back. Called with lip_sync_mutex_ held.
+  void match_afresh();
 
   // Signal handlers and probes, all on GStreamer threads; `self` is this.
   static void on_pad_added(GstElement *webrtcbin, GstPad *pad, gpointer self);
@@ -92,9 +100,14 @@ class GstPeerConnection final : public sdk::PeerConnection {
   std::vector<sdk::MediaType> transceiver_types_;                    // guarded by mutex_
 
   std::mutex lip_sync_mutex_;
-  AudioDelayMatcher matcher_;                // guarded by lip_sync_mutex_
-  GObjectPtr<GstElement> audio_hold_queue_;  // guarded by lip_sync_mutex_
-  int64_t last_skew_reading_ns_ = 0;         // guarded by lip_sync_mutex_
+  LipSyncMatcher matcher_;                     // guarded by lip_sync_mutex_
+  GObjectPtr<GstElement> audio_hold_queue_;    // guarded by lip_sync_mutex_
+  std::shared_ptr<PictureHold> picture_hold_;  // guarded by lip_sync_mutex_
+  int64_t last_skew_reading_ns_ = 0;           // guarded by lip_sync_mutex_
+
+  std::mutex creep_mutex_;
+  LatencyCreepGuard creep_guard_;      // guarded by creep_mutex_
+  int64_t last_creep_reading_ns_ = 0;  // guarded by creep_mutex_
 };
 
 }  // namespace plumo::gst

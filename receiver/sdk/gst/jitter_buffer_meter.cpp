@@ -11,10 +11,11 @@ bool is_older(uint32_t a, uint32_t b) { return static_cast<int32_t>(b - a) > 0; 
 
 }  // namespace
 
-void JitterBufferMeter::set_media(std::string kind, int clock_rate) {
+void JitterBufferMeter::set_media(std::string kind, int clock_rate, std::string encoding) {
   std::lock_guard lock(mutex_);
   figures_.kind = std::move(kind);
   figures_.clock_rate = clock_rate;
+  figures_.encoding = std::move(encoding);
 }
 
 void JitterBufferMeter::on_packet_in(uint32_t ssrc, uint32_t rtp_timestamp, int64_t now_ns) {
@@ -32,8 +33,7 @@ void JitterBufferMeter::on_packet_out(uint32_t ssrc, uint32_t rtp_timestamp, std
   std::lock_guard lock(mutex_);
   figures_.ssrc = ssrc;
   if (!completes_unit) return;
-  auto unit = std::find_if(pending_.begin(), pending_.end(),
-                           [rtp_timestamp](const auto &entry) { return entry.first == rtp_timestamp; });
+  const auto unit = pending_unit(rtp_timestamp);
   if (unit != pending_.end()) {
     figures_.total_delay_seconds += static_cast<double>(now_ns - unit->second) / 1e9 * static_cast<double>(weight);
     figures_.emitted_count += weight;
@@ -57,6 +57,27 @@ bool JitterBufferMeter::on_played(int64_t pts_ns, int64_t played_at_ns) {
   // Wraps as RTP timestamps do.
   figures_.last_played = std::make_pair(before->rtp_timestamp + ticks, played_at_ns);
   return true;
+}
+
+void JitterBufferMeter::start_catching_up(int64_t max_age_ns) {
+  std::lock_guard lock(mutex_);
+  catch_up_max_age_ns_ = max_age_ns;
+}
+
+bool JitterBufferMeter::drops(uint32_t rtp_timestamp, int64_t now_ns) {
+  std::lock_guard lock(mutex_);
+  if (catch_up_max_age_ns_ == 0) return false;
+  const auto unit = pending_unit(rtp_timestamp);
+  // A unit whose arrival is forgotten is not judged.
+  if (unit == pending_.end()) return false;
+  if (now_ns - unit->second > catch_up_max_age_ns_) return true;
+  catch_up_max_age_ns_ = 0;
+  return false;
+}
+
+std::deque<std::pair<uint32_t, int64_t>>::iterator JitterBufferMeter::pending_unit(uint32_t rtp_timestamp) {
+  return std::find_if(pending_.begin(), pending_.end(),
+                      [rtp_timestamp](const auto &entry) { return entry.first == rtp_timestamp; });
 }
 
 JitterBufferFigures JitterBufferMeter::figures() const {

@@ -35,11 +35,12 @@ struct JitterBufferFigures {
   // The newest media played out: its RTP timestamp and when it was heard or
   // seen (monotonic ns; a little ahead of now while a device buffer holds it).
   std::optional<std::pair<uint32_t, int64_t>> last_played;  // (rtp timestamp, time in ns)
+  std::string encoding;                                     // "VP8", "OPUS", ..., from the buffer's caps
 };
 
 class JitterBufferMeter {
  public:
-  void set_media(std::string kind, int clock_rate);
+  void set_media(std::string kind, int clock_rate, std::string encoding = "");
   // A packet entered the buffer at `now_ns` (monotonic clock).
   void on_packet_in(uint32_t ssrc, uint32_t rtp_timestamp, int64_t now_ns);
   // A packet left the buffer with presentation timestamp `pts_ns` (none when
@@ -52,6 +53,14 @@ class JitterBufferMeter {
   // another stream, or from before everything remembered).
   bool on_played(int64_t pts_ns, int64_t played_at_ns);
 
+  // Catching up after delay crept: from now on, units that waited longer
+  // than `max_age_ns` since their first packet arrived are dropped as they
+  // leave, until the first one that did not.
+  void start_catching_up(int64_t max_age_ns);
+  // Whether the packet of the unit with `rtp_timestamp`, leaving at `now_ns`,
+  // is to be dropped.
+  bool drops(uint32_t rtp_timestamp, int64_t now_ns);
+
   JitterBufferFigures figures() const;
 
  private:
@@ -62,6 +71,9 @@ class JitterBufferMeter {
   // A PTS further than this past the unit before it belongs to no unit here.
   static constexpr int64_t kMaxExtrapolationNs = 500'000'000;
 
+  // The pending unit with `rtp_timestamp`, or pending_.end(); mutex_ held.
+  std::deque<std::pair<uint32_t, int64_t>>::iterator pending_unit(uint32_t rtp_timestamp);
+
   struct EmittedUnit {
     uint32_t rtp_timestamp;
     int64_t pts_ns;
@@ -71,6 +83,7 @@ class JitterBufferMeter {
   JitterBufferFigures figures_;                       // guarded by mutex_
   std::deque<std::pair<uint32_t, int64_t>> pending_;  // (rtp timestamp, first arrival), guarded by mutex_
   std::deque<EmittedUnit> emitted_;                   // oldest first, guarded by mutex_
+  int64_t catch_up_max_age_ns_ = 0;                   // 0 when not catching up, guarded by mutex_
 };
 
 }  // namespace plumo::gst

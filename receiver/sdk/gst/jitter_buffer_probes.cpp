@@ -3,6 +3,7 @@
 #include <gst/rtp/gstrtpbuffer.h>
 
 #include <cstring>
+#include <vector>
 
 #include "opus_packet_duration.h"
 
@@ -88,7 +89,7 @@ void JitterBufferProbes::learn_media(Probe &probe, guint payload_type) {
   gst_structure_get_int(s, "clock-rate", &clock_rate);
   probe.is_video = media && std::strcmp(media, "video") == 0;
   probe.is_opus = encoding && g_ascii_strcasecmp(encoding, "OPUS") == 0;
-  probe.meter->set_media(media ? media : "", clock_rate);
+  probe.meter->set_media(media ? media : "", clock_rate, encoding ? encoding : "");
   if (probe.is_video) {
     g_object_set(probe.jitter_buffer, "latency", probe.latency.video_ms, nullptr);
   } else {
@@ -98,24 +99,44 @@ void JitterBufferProbes::learn_media(Probe &probe, guint payload_type) {
   gst_caps_unref(caps);
 }
 
+bool JitterBufferProbes::let_out(Probe &probe, GstBuffer *buffer, int64_t now) {
+  GstRTPBuffer rtp = GST_RTP_BUFFER_INIT;
+  if (!gst_rtp_buffer_map(buffer, GST_MAP_READ, &rtp)) return true;
+  if (!probe.media_known) learn_media(probe, gst_rtp_buffer_get_payload_type(&rtp));
+  const uint32_t ssrc = gst_rtp_buffer_get_ssrc(&rtp);
+  const uint32_t timestamp = gst_rtp_buffer_get_timestamp(&rtp);
+  const bool dropped = probe.meter->drops(timestamp, now);
+  std::optional<int64_t> pts;
+  if (GST_BUFFER_PTS_IS_VALID(rtp.buffer)) pts = static_cast<int64_t>(GST_BUFFER_PTS(rtp.buffer));
+  // A dropped packet is never played, so it is not metered.
+  if (!dropped && probe.is_video) {
+    probe.meter->on_packet_out(ssrc, timestamp, pts, gst_rtp_buffer_get_marker(&rtp), 1, now);
+  } else if (!dropped && probe.is_opus) {
+    const auto *payload = static_cast<const uint8_t *>(gst_rtp_buffer_get_payload(&rtp));
+    const int samples = opus_packet_samples(payload, gst_rtp_buffer_get_payload_len(&rtp));
+    probe.meter->on_packet_out(ssrc, timestamp, pts, samples > 0, static_cast<uint64_t>(samples), now);
+  }
+  gst_rtp_buffer_unmap(&rtp);
+  return !dropped;
+}
+
 GstPadProbeReturn JitterBufferProbes::on_output(GstPad *, GstPadProbeInfo *info, gpointer user_data) {
   Probe *probe = static_cast<std::shared_ptr<Probe> *>(user_data)->get();
   const int64_t now = monotonic_ns();
-  for_each_rtp_packet(info, [&](GstRTPBuffer &rtp) {
-    if (!probe->media_known) learn_media(*probe, gst_rtp_buffer_get_payload_type(&rtp));
-    const uint32_t ssrc = gst_rtp_buffer_get_ssrc(&rtp);
-    const uint32_t timestamp = gst_rtp_buffer_get_timestamp(&rtp);
-    std::optional<int64_t> pts;
-    if (GST_BUFFER_PTS_IS_VALID(rtp.buffer)) pts = static_cast<int64_t>(GST_BUFFER_PTS(rtp.buffer));
-    if (probe->is_video) {
-      probe->meter->on_packet_out(ssrc, timestamp, pts, gst_rtp_buffer_get_marker(&rtp), 1, now);
-    } else if (probe->is_opus) {
-      const auto *payload = static_cast<const uint8_t *>(gst_rtp_buffer_get_payload(&rtp));
-      const int samples = opus_packet_samples(payload, gst_rtp_buffer_get_payload_len(&rtp));
-      probe->meter->on_packet_out(ssrc, timestamp, pts, samples > 0, static_cast<uint64_t>(samples), now);
-    }
-  });
-  return GST_PAD_PROBE_OK;
+  if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
+    return let_out(*probe, GST_PAD_PROBE_INFO_BUFFER(info), now) ? GST_PAD_PROBE_OK : GST_PAD_PROBE_DROP;
+  }
+  if ((GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER_LIST) == 0) return GST_PAD_PROBE_OK;
+  GstBufferList *list = GST_PAD_PROBE_INFO_BUFFER_LIST(info);
+  std::vector<guint> dropped;
+  for (guint i = 0; i < gst_buffer_list_length(list); ++i) {
+    if (!let_out(*probe, gst_buffer_list_get(list, i), now)) dropped.push_back(i);
+  }
+  if (dropped.empty()) return GST_PAD_PROBE_OK;
+  list = gst_buffer_list_make_writable(list);
+  for (auto i = dropped.rbegin(); i != dropped.rend(); ++i) gst_buffer_list_remove(list, *i, 1);
+  GST_PAD_PROBE_INFO_DATA(info) = list;
+  return gst_buffer_list_length(list) > 0 ? GST_PAD_PROBE_OK : GST_PAD_PROBE_DROP;
 }
 
 void JitterBufferProbes::report_played(const std::string &kind, int64_t pts_ns, int64_t played_at_ns) {
@@ -128,6 +149,15 @@ void JitterBufferProbes::report_played(const std::string &kind, int64_t pts_ns, 
   // still be draining.
   for (auto meter = meters.rbegin(); meter != meters.rend(); ++meter) {
     if ((*meter)->figures().kind == kind && (*meter)->on_played(pts_ns, played_at_ns)) return;
+  }
+}
+
+void JitterBufferProbes::catch_up(const std::string &kind, int64_t max_age_ns) {
+  std::lock_guard lock(mutex_);
+  for (auto meter = meters_.rbegin(); meter != meters_.rend(); ++meter) {
+    if ((*meter)->figures().kind != kind) continue;
+    (*meter)->start_catching_up(max_age_ns);
+    return;
   }
 }
 

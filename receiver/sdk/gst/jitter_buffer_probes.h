@@ -37,11 +37,17 @@ class JitterBufferProbes {
 
   std::vector<JitterBufferFigures> figures() const;
 
+  // The newest buffer of `kind` drops what waited longer than `max_age_ns`
+  // (see JitterBufferMeter::start_catching_up); any thread.
+  void catch_up(const std::string &kind, int64_t max_age_ns);
+
  private:
   struct Probe;
   static GstPadProbeReturn on_input(GstPad *pad, GstPadProbeInfo *info, gpointer probe);
   static GstPadProbeReturn on_output(GstPad *pad, GstPadProbeInfo *info, gpointer probe);
   static void learn_media(Probe &probe, guint payload_type);
+  // Meters one packet leaving; false when it is to be dropped.
+  static bool let_out(Probe &probe, GstBuffer *buffer, int64_t now);
 
   const JitterBufferLatency latency_;
   mutable std::mutex mutex_;

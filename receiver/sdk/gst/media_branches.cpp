@@ -6,20 +6,27 @@
 
 #include "audio_output.h"
 #include "audio_playout_probe.h"
+#include "hardware_decoder_fallback.h"
+#include "receiver/log.h"
+#include "video_decoder_choice.h"
 
 namespace plumo::gst {
 namespace {
 
+// A hardware decoder takes only the profiles and sizes its driver can do, and
+// says so in caps that a depayloader's output (no profile, no size) does not
+// fit: the codec's parser, where there is one, puts them in first. Software
+// decoders go without it, as they always have.
 struct VideoDecoding {
-  const char *encoding;
   const char *depayloader;
-  const char *decoder;
+  const char *parser;  // before a hardware decoder; null for none
+  VideoCodecDecoders decoders;
 };
 
 constexpr VideoDecoding kVideoDecodings[] = {
-    {"H264", "rtph264depay", "avdec_h264"},
-    {"VP8", "rtpvp8depay", "vp8dec"},
-    {"VP9", "rtpvp9depay", "vp9dec"},
+    {"rtph264depay", "h264parse", {"H264", "video/x-h264", "avdec_h264"}},
+    {"rtpvp8depay", nullptr, {"VP8", "video/x-vp8", "vp8dec"}},
+    {"rtpvp9depay", "vp9parse", {"VP9", "video/x-vp9", "vp9dec"}},
 };
 
 // How much sound the audio queue takes beyond what it holds back before it
@@ -34,7 +41,9 @@ bool add_chain(GstBin *bin, GstPad *source, const std::vector<GstElement *> &cha
   for (GstElement *element : chain) {
     if (element == nullptr) {
       for (GstElement *other : chain) {
-        if (other != nullptr) gst_object_unref(gst_object_ref_sink(other));
+        if (other == nullptr) continue;
+        gst_element_set_state(other, GST_STATE_NULL);  // an opened decoder closes first
+        gst_object_unref(gst_object_ref_sink(other));
       }
       return false;
     }
@@ -54,18 +63,14 @@ GstElement *make_depayloader(const char *factory) {
   return depayloader;
 }
 
-GstElement *make_decoder(const char *factory) {
-  GstElement *decoder = make(factory);
-  if (decoder != nullptr) g_object_set(decoder, "max-errors", -1, nullptr);
-  return decoder;
-}
-
 }  // namespace
 
-std::shared_ptr<GstVideoTrack> link_video_branch(GstBin *bin, GstPad *source, const std::string &encoding,
-                                                 const std::string &track_id) {
+VideoBranch link_video_branch(GstBin *bin, GstPad *source, const std::string &encoding, const std::string &track_id) {
   for (const auto &decoding : kVideoDecodings) {
-    if (g_ascii_strcasecmp(encoding.c_str(), decoding.encoding) != 0) continue;
+    if (g_ascii_strcasecmp(encoding.c_str(), decoding.decoders.encoding) != 0) continue;
+    const auto decoder = open_video_decoder(decoding.decoders);
+    if (!decoder) return {};
+    log_line("[PlumoReceiver] Video decoder %s (%s)", decoder->factory.c_str(), decoder->reason.c_str());
     GstElement *sink = make("appsink");
     if (sink != nullptr) {
       GstCaps *i420 = gst_caps_from_string("video/x-raw,format=I420");
@@ -74,17 +79,24 @@ std::shared_ptr<GstVideoTrack> link_video_branch(GstBin *bin, GstPad *source, co
     }
     auto track = std::make_shared<GstVideoTrack>(track_id);
     if (sink != nullptr) track->connect(GST_APP_SINK(sink));
-    const bool linked =
-        add_chain(bin, source,
-                  {make_depayloader(decoding.depayloader), make_decoder(decoding.decoder), make("videoconvert"), sink});
-    return linked ? track : nullptr;
+    std::vector<GstElement *> chain{make_depayloader(decoding.depayloader)};
+    // Without its parser a hardware decoder may refuse the caps, and then hands over to software.
+    GstElement *parser = decoder->hardware && decoding.parser != nullptr ? make(decoding.parser) : nullptr;
+    if (parser != nullptr) chain.push_back(parser);
+    chain.push_back(decoder->hardware ? with_software_fallback(*decoder, decoding.decoders) : decoder->element);
+    chain.push_back(make("videoconvert"));
+    std::shared_ptr<PictureHold> hold;
+    chain.push_back(PictureHold::make_queue(&hold));
+    chain.push_back(sink);
+    if (!add_chain(bin, source, chain)) return {};
+    return {track, hold};
   }
-  return nullptr;
+  return {};
 }
 
 GstElement *link_audio_branch(GstBin *bin, GstPad *source, const std::string &encoding, AudioPlayedCallback on_played) {
   if (g_ascii_strcasecmp(encoding.c_str(), "OPUS") != 0) return nullptr;
-  GstElement *decoder = make_decoder("opusdec");
+  GstElement *decoder = keep_decoding_through_errors(make("opusdec"));
   // Concealment, but no in-band FEC: opusdec would hold every packet back until the next one
   // arrives, a packet's time (20 ms) added to all sound to mend the rare lost one.
   if (decoder != nullptr) g_object_set(decoder, "plc", TRUE, "use-inband-fec", FALSE, nullptr);

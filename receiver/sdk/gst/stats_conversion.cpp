@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "../media_track.h"
+
 namespace plumo::gst {
 namespace {
 
@@ -111,6 +113,9 @@ void add_receive_measurements(sdk::StatsReport &report, const std::vector<Jitter
                                       [&](const auto &f) { return f.ssrc == static_cast<uint32_t>(*ssrc); });
     if (figures == jitter_buffers.end()) continue;
     if (!figures->kind.empty()) entry.values["kind"] = figures->kind;
+    if (!figures->kind.empty() && !figures->encoding.empty()) {
+      entry.values["mimeType"] = figures->kind + "/" + figures->encoding;
+    }
     entry.values["jitterBufferDelay"] = figures->total_delay_seconds;
     entry.values["jitterBufferEmittedCount"] = static_cast<double>(figures->emitted_count);
     if (const auto playout = playout_timestamp_ms(*figures, sender_reports, now_ns)) {
@@ -130,6 +135,19 @@ std::optional<double> playout_timestamp_ms(const JitterBufferFigures &figures,
   // Negative while the device has yet to play it.
   const double since_played_ms = static_cast<double>(now_ns - played_at_ns) / 1e6;
   return ntp_to_milliseconds(sender_report->ntp_time) + since_report_ms + since_played_ms;
+}
+
+std::optional<double> playout_skew_ms(const std::vector<JitterBufferFigures> &jitter_buffers,
+                                      const std::vector<SenderReport> &sender_reports, int64_t now_ns) {
+  std::optional<double> audio, video;
+  for (const auto &figures : jitter_buffers) {
+    const auto playout = playout_timestamp_ms(figures, sender_reports, now_ns);
+    if (!playout) continue;
+    if (figures.kind == sdk::kAudioKind) audio = playout;
+    if (figures.kind == sdk::kVideoKind) video = playout;
+  }
+  if (!audio || !video) return std::nullopt;
+  return *video - *audio;
 }
 
 }  // namespace plumo::gst

@@ -1,7 +1,7 @@
 // Builds the W3C-shaped statistics report from webrtcbin's get-stats reply
 // and completes its inbound-rtp entries with what webrtcbin does not report
 // correctly but this receiver measures: the kind (webrtcbin labels every
-// bundled stream with the first one's), jitter-buffer delay and emitted
+// bundled stream with the first one's) and the codec's MIME type, jitter-buffer delay and emitted
 // count (webrtcbin gives zeros; these come from the jitter-buffer probes) and
 // the estimated playout timestamp (from the newest media played out, heard at
 // the audio device or seen on the screen, mapped to the sender's clock through
@@ -40,6 +40,11 @@ sdk::StatsReport stats_from_reply(const GstStructure *reply);
 // sender report or a playout.
 std::optional<double> playout_timestamp_ms(const JitterBufferFigures &figures,
                                            const std::vector<SenderReport> &sender_reports, int64_t now_ns);
+
+// What is seen less what is heard, in the sender's time (ms); none until
+// both are known.
+std::optional<double> playout_skew_ms(const std::vector<JitterBufferFigures> &jitter_buffers,
+                                      const std::vector<SenderReport> &sender_reports, int64_t now_ns);
 
 void add_receive_measurements(sdk::StatsReport &report, const std::vector<JitterBufferFigures> &jitter_buffers,
                               const std::vector<SenderReport> &sender_reports, int64_t now_ns);

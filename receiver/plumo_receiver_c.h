@@ -5,8 +5,8 @@
  * results and failures of asynchronous steps reach the host only through the
  * callbacks below and the log. Texts are UTF-8 and NUL-terminated.
  */
-#ifndef PLUMO_RECEIVER_H
-#define PLUMO_RECEIVER_H
+#ifndef PLUMO_RECEIVER_C_H
+#define PLUMO_RECEIVER_C_H
 
 #include <stdint.h>
 
@@ -80,6 +80,15 @@ PLUMO_RECEIVER_EXPORT void plumo_receiver_set_frame(plumo_receiver *receiver, do
 /* Drops the pending frame and returns the layer to its automatic frame. */
 PLUMO_RECEIVER_EXPORT void plumo_receiver_clear_frame(plumo_receiver *receiver);
 
+/* Reads the figures of the on-screen statistics panel: on_statistics gets
+ * them once, as the text of a JSON object (running totals and current
+ * figures), or "null" when the receiver has no connection. It runs on the
+ * WebRTC stack's thread, or at once on the caller's. */
+typedef void (*plumo_receiver_statistics_callback)(const char *json, void *user_data);
+PLUMO_RECEIVER_EXPORT void plumo_receiver_read_statistics(plumo_receiver *receiver,
+                                                          plumo_receiver_statistics_callback on_statistics,
+                                                          void *user_data);
+
 /* Tears the receiver down and gives up the handle's reference. */
 PLUMO_RECEIVER_EXPORT void plumo_receiver_destroy(plumo_receiver *receiver);
 
@@ -87,4 +96,4 @@ PLUMO_RECEIVER_EXPORT void plumo_receiver_destroy(plumo_receiver *receiver);
 }
 #endif
 
-#endif /* PLUMO_RECEIVER_H */
+#endif /* PLUMO_RECEIVER_C_H */

@@ -1,0 +1,83 @@
+// Watches the X display of one start through screenshots taken back to back,
+// and notes when the splash's backdrop first covers the screen and when a
+// pairing QR code first reads. A screenshot is read as raw pixels (PPM, no
+// compression), and the QR decoder runs only on screenshots with enough white
+// for a QR tile, so the watch takes little from the program it measures.
+import { execFile } from 'node:child_process';
+import { writeFile } from 'node:fs/promises';
+import { promisify } from 'node:util';
+
+const run = promisify(execFile);
+const SPLASH_BACKDROP = [0x1e, 0x3a, 0x2e];
+const SAMPLE_STEP = 7; // every 7th pixel is enough to tell what covers the screen
+const SPLASH_SHARE = 0.3;
+const QR_TILE_SHARE = 0.005;
+
+/** The pixels of a binary PPM (P6, 8 bits) as {width, height, rgb}. */
+export function parsePpm(buffer) {
+  const header = buffer.subarray(0, 64).toString('latin1');
+  const match = /^P6\s+(\d+)\s+(\d+)\s+(\d+)\s/.exec(header);
+  if (!match || match[3] !== '255') throw new Error('not an 8-bit binary PPM');
+  return { width: Number(match[1]), height: Number(match[2]), rgb: buffer.subarray(match[0].length) };
+}
+
+/** The share of sampled pixels for which matches([r, g, b]) holds, over the columns from fromX on. */
+export function shareOf({ width, height, rgb }, matches, fromX = 0) {
+  let matching = 0;
+  let sampled = 0;
+  for (let pixel = 0; pixel < width * height; pixel += SAMPLE_STEP) {
+    if (pixel % width < fromX) continue;
+    const offset = pixel * 3;
+    sampled += 1;
+    if (matches(rgb[offset], rgb[offset + 1], rgb[offset + 2])) matching += 1;
+  }
+  return sampled === 0 ? 0 : matching / sampled;
+}
+
+const near = (expected) => (r, g, b) =>
+  Math.abs(r - expected[0]) <= 6 && Math.abs(g - expected[1]) <= 6 && Math.abs(b - expected[2]) <= 6;
+const isWhite = (r, g, b) => r > 240 && g > 240 && b > 240;
+
+/**
+ * Takes screenshots of display until isQrText(text) holds for a QR code read
+ * on screen or stop() is called; resolves with {splashAt, qrAt, screenshots}
+ * in Date.now() milliseconds (null for what never showed). A time is when the
+ * screenshot that first showed the thing was asked for.
+ */
+export function watchScreen(display, scratchPath, isQrText) {
+  let stopped = false;
+  const done = (async () => {
+    const seen = { splashAt: null, qrAt: null, screenshots: 0 };
+    while (!stopped && seen.qrAt === null) {
+      const askedAt = Date.now();
+      let screen;
+      try {
+        const { stdout } = await run('import', ['-display', display, '-window', 'root', '-depth', '8', 'ppm:-'], {
+          encoding: 'buffer',
+          maxBuffer: 64 * 1024 * 1024,
+        });
+        screen = parsePpm(stdout);
+      } catch {
+        continue; // the X server may not take requests yet
+      }
+      seen.screenshots += 1;
+      if (seen.splashAt === null && shareOf(screen, near(SPLASH_BACKDROP)) >= SPLASH_SHARE) seen.splashAt = askedAt;
+      if (shareOf(screen, isWhite, screen.width / 2) < QR_TILE_SHARE) continue;
+      await writeFile(scratchPath, `P6\n${screen.width} ${screen.height}\n255\n`);
+      await writeFile(scratchPath, screen.rgb, { flag: 'a' });
+      const text = await run('zbarimg', ['-q', '--raw', scratchPath]).then(
+        ({ stdout }) => stdout.trim(),
+        () => '',
+      );
+      if (isQrText(text)) seen.qrAt = askedAt;
+    }
+    return seen;
+  })();
+  return {
+    done,
+    stop() {
+      stopped = true;
+      return done;
+    },
+  };
+}
