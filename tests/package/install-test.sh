@@ -77,8 +77,9 @@ echo "windowed start of /usr/bin/plumo-tv under Xvfb, without a network"
 # session bus starts outlives the bus) when the script ends; the private
 # mount namespace gives it its own /tmp/.X11-unix, so no X server of another
 # namespace answers at the same socket path (the web process's sandbox
-# connects by path).
-unshare --net --pid --mount --fork --kill-child -- bash -s "$work" "$expected_qr" <<'INSIDE' || fail "no pairing screen (log: see above)"
+# connects by path), and its own /proc, so the process ids the web process's
+# sandbox looks up there are the namespace's own.
+unshare --net --pid --mount --fork --kill-child --mount-proc -- bash -s "$work" "$expected_qr" <<'INSIDE' || fail "no pairing screen (log: see above)"
 set -euo pipefail
 work=$1
 expected_qr=$2
