@@ -158,10 +158,12 @@ void run_receiver(Stage stage, LogCapture &log, ChurnResult &result) {
       } else {
         ++result.never_connected;
       }
-      // The first frame on the layer, then a few frames' time, drawn as they come.
-      if (pump_until([&] { return !log.starting_with(kFirstFrameLine).empty(); }, 30s)) ++result.layers_with_frames;
+      // A few frames' time, drawn as they come. The layer logs its first frame
+      // once per process (its frame count is process-wide), so only a receiver
+      // whose layer showed the process's first frame is counted here.
       const auto frames_until = Clock::now() + 300ms;
       pump_until([&] { return Clock::now() > frames_until; });
+      if (!log.starting_with(kFirstFrameLine).empty()) ++result.layers_with_frames;
     }
   }
   // The sender calls into the receiver, so it stops first; then the
