@@ -80,11 +80,10 @@ int main(int argc, char **argv) {
       "\n| receivers | connected, layers with a frame | destroyed | no offer | no connection | layer kept | seconds | "
       "threads end - start | descriptors end - start | verdict |\n"
       "| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |\n"
-      "| %d | %d of %d, %d (warm-up: %d) | %d | %d | %d | %d | %.0f | %+d | %+d | %s |\n",
-      plan.receivers, result.connected, to_connect, result.layers_with_frames, result.warm_up_layers_with_frames,
-      result.destroyed, result.never_offered, result.never_connected, result.layers_not_detached, result.seconds,
-      result.after.threads - result.before.threads, result.after.descriptors - result.before.descriptors,
-      counts_held && lives_complete ? "pass" : "FAIL");
+      "| %d | %d of %d, %d | %d | %d | %d | %d | %.0f | %+d | %+d | %s |\n",
+      plan.receivers, result.connected, to_connect, result.layers_with_frames, result.destroyed, result.never_offered,
+      result.never_connected, result.layers_not_detached, result.seconds, result.after.threads - result.before.threads,
+      result.after.descriptors - result.before.descriptors, counts_held && lives_complete ? "pass" : "FAIL");
   if (!counts_held) std::fprintf(stderr, "still open: %s\n", plumo::testing::open_descriptor_targets().c_str());
   return counts_held && lives_complete ? 0 : 1;
 }

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <thread>
 
 #include "loopback_sender.h"
@@ -114,8 +116,6 @@ GtkWindow *stage_window() {
 
 enum class Stage { kIdle, kOfferInFlight, kOffered, kConnected };
 
-constexpr const char *kFirstFrameLine = "[PlumoVideoLayer] displayFrame #1 ";
-
 Stage stage_of(int index, int connected_every) {
   if (index % connected_every == 0) return Stage::kConnected;
   switch (index % 3) {
@@ -126,6 +126,51 @@ Stage stage_of(int index, int connected_every) {
     default:
       return Stage::kOffered;
   }
+}
+
+// How many frames the receiver's layer has shown, from its statistics; -1
+// when they did not come within `limit`. The reply's holder is owned by the
+// callback, so a reply after the limit lands in memory that still exists.
+long frames_shown(plumo_receiver *receiver, Clock::duration limit = 10s) {
+  struct Reply {
+    std::mutex mutex;
+    std::optional<std::string> json;
+  };
+  auto reply = std::make_shared<Reply>();
+  plumo_receiver_read_statistics(
+      receiver,
+      [](const char *json, void *data) {
+        auto *held = static_cast<std::shared_ptr<Reply> *>(data);
+        {
+          std::lock_guard lock((*held)->mutex);
+          (*held)->json = json;
+        }
+        delete held;
+      },
+      new std::shared_ptr<Reply>(reply));
+  std::string json;
+  const bool answered = pump_until(
+      [&] {
+        std::lock_guard lock(reply->mutex);
+        if (reply->json) json = *reply->json;
+        return reply->json.has_value();
+      },
+      limit);
+  if (!answered) return -1;
+  const nlohmann::json figures = nlohmann::json::parse(json, nullptr, false);
+  return figures.is_object() ? figures.value("framesShown", 0L) : 0;
+}
+
+// Whether the receiver's layer shows a frame within a deadline, drawing as
+// frames come.
+bool layer_shows_frames(plumo_receiver *receiver) {
+  const auto deadline = Clock::now() + 30s;
+  while (Clock::now() < deadline) {
+    if (frames_shown(receiver) > 0) return true;
+    const auto next_look = Clock::now() + 50ms;
+    pump_until([&] { return Clock::now() > next_look; });
+  }
+  return false;
 }
 
 // One receiver's life up to `stage`, then destroy and free the context;
@@ -158,12 +203,7 @@ void run_receiver(Stage stage, LogCapture &log, ChurnResult &result) {
       } else {
         ++result.never_connected;
       }
-      // A few frames' time, drawn as they come. The layer logs its first frame
-      // once per process (its frame count is process-wide), so only a receiver
-      // whose layer showed the process's first frame is counted here.
-      const auto frames_until = Clock::now() + 300ms;
-      pump_until([&] { return Clock::now() > frames_until; });
-      if (!log.starting_with(kFirstFrameLine).empty()) ++result.layers_with_frames;
+      if (layer_shows_frames(receiver)) ++result.layers_with_frames;
     }
   }
   // The sender calls into the receiver, so it stops first; then the
@@ -215,7 +255,6 @@ ChurnResult run_churn(const ChurnPlan &plan, const ProcessCounts &settled, LogCa
   pump_until([] { return false; }, 500ms);
 
   ChurnResult result;
-  result.warm_up_layers_with_frames = warm_up.layers_with_frames;
   result.before = process_counts();
   const auto started = Clock::now();
   for (int i = 0; i < plan.receivers; ++i) {

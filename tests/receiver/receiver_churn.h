@@ -45,7 +45,6 @@ struct ChurnResult {
   int layers_not_detached = 0;
   int destroyed = 0;           // "[PlumoReceiver] Destroyed" lines
   int layers_with_frames = 0;  // connected receivers whose layer showed a frame
-  int warm_up_layers_with_frames = 0;
   double seconds = 0;
 };
 

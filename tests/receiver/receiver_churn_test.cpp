@@ -28,7 +28,7 @@ TEST(ReceiverChurn, TwoHundredReceiversLeaveNoThreadsDescriptorsOrCallbacksBehin
   EXPECT_EQ(result.never_offered, 0);
   EXPECT_EQ(result.connected, 10) << "the sender never connected to " << result.never_connected;
   EXPECT_EQ(result.layers_not_detached, 0);
-  EXPECT_GT(result.warm_up_layers_with_frames + result.layers_with_frames, 0) << "no frame reached a layer";
+  EXPECT_EQ(result.layers_with_frames, result.connected) << "a connected receiver's layer showed no frame";
 }
 
 }  // namespace
