@@ -99,6 +99,8 @@ nlohmann::ordered_json statistics_summary(const sdk::StatsReport &report, const 
       {"audioJitterBufferDelay", number_or_zero(audio, "jitterBufferDelay")},
       {"audioJitterBufferEmittedCount", number_or_zero(audio, "jitterBufferEmittedCount")},
       {"totalDisplayTime", frames.display_seconds},
+      {"totalDecodeTime", number_or_zero(video, "totalDecodeTime")},
+      {"framesDecodeTimed", number_or_zero(video, "framesDecoded")},
       {"avSkewMs", skew},
       {"packetsReceived", packets},
       {"packetsLost", lost},

@@ -1,7 +1,7 @@
 // What the on-screen statistics panel shows of one receiver, read from one
 // statistics report and the frame-path counters: the video codec and size,
 // running totals (frames received, decoded and shown; jitter-buffer delay;
-// display time; packets, losses, retransmissions and bytes) and the figures
+// decode and display time; packets, losses, retransmissions and bytes) and the figures
 // that stand for now (the audio-video skew, the selected candidate pair).
 // Totals rather than rates, so that whoever polls turns two readings into
 // per-second figures over exactly the time between them.

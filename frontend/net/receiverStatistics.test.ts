@@ -13,6 +13,8 @@ const START: ReceiverStatistics = {
   audioJitterBufferDelay: 24,
   audioJitterBufferEmittedCount: 480_000,
   totalDisplayTime: 4,
+  totalDecodeTime: 1.5,
+  framesDecodeTimed: 299,
   avSkewMs: 12.4,
   packetsReceived: 10_000,
   packetsLost: 10,
@@ -23,7 +25,7 @@ const START: ReceiverStatistics = {
 };
 
 // Two seconds later: 60 frames in, 60 decoded, 58 shown; 20 ms each in the
-// video buffer, 25 ms per sample of sound; 15 ms display; 990 packets and 10
+// video buffer, 25 ms per sample of sound; 4.5 ms decode, 15 ms display; 990 packets and 10
 // lost; 6 retransmitted after 8 NACKs; 1 MB.
 const TWO_SECONDS_LATER: ReceiverStatistics = {
   ...START,
@@ -35,6 +37,8 @@ const TWO_SECONDS_LATER: ReceiverStatistics = {
   audioJitterBufferDelay: 24 + 96_000 * 0.025,
   audioJitterBufferEmittedCount: 576_000,
   totalDisplayTime: 4 + 58 * 0.015,
+  totalDecodeTime: 1.5 + 60 * 0.0045,
+  framesDecodeTimed: 359,
   avSkewMs: -7,
   packetsReceived: 10_990,
   packetsLost: 20,
@@ -61,6 +65,7 @@ describe("panelFigures", () => {
     });
     expect(figures.videoJitterBufferMs).toBeCloseTo(20);
     expect(figures.audioJitterBufferMs).toBeCloseTo(25);
+    expect(figures.decodeTimeMs).toBeCloseTo(4.5);
     expect(figures.displayTimeMs).toBeCloseTo(15);
     expect(figures.lossPercent).toBeCloseTo(1);
   });
@@ -88,6 +93,7 @@ describe("panelFigures", () => {
     const figures = panelFigures(START, stalled);
     expect(figures.framesReceivedPerSecond).toBe(0);
     expect(figures.videoJitterBufferMs).toBeNull();
+    expect(figures.decodeTimeMs).toBeNull();
     expect(figures.displayTimeMs).toBeNull();
     expect(figures.lossPercent).toBe(0);
   });

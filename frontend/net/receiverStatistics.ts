@@ -16,6 +16,8 @@ export interface ReceiverStatistics {
   audioJitterBufferDelay: number; // seconds, summed over samples
   audioJitterBufferEmittedCount: number;
   totalDisplayTime: number; // seconds, summed over frames shown
+  totalDecodeTime: number; // seconds, summed over the frames the decoder was timed on
+  framesDecodeTimed: number;
   avSkewMs: number | null;
   packetsReceived: number;
   packetsLost: number;
@@ -35,6 +37,7 @@ export interface StatisticsPanelFigures {
   framesShownPerSecond: number | null;
   videoJitterBufferMs: number | null;
   audioJitterBufferMs: number | null;
+  decodeTimeMs: number | null;
   displayTimeMs: number | null;
   avSkewMs: number | null;
   lossPercent: number | null;
@@ -87,6 +90,12 @@ export function panelFigures(previous: ReceiverStatistics | null, current: Recei
       ratio(
         change((r) => r.audioJitterBufferDelay),
         change((r) => r.audioJitterBufferEmittedCount),
+      ),
+    ),
+    decodeTimeMs: milliseconds(
+      ratio(
+        change((r) => r.totalDecodeTime),
+        change((r) => r.framesDecodeTimed),
       ),
     ),
     displayTimeMs: milliseconds(

@@ -70,6 +70,11 @@ TEST(LoopbackStatistics, ReadsBackTheFiguresOfTheRealStack) {
   EXPECT_GT(f["bytesReceived"].get<double>(), 0);
   EXPECT_GE(f["videoJitterBufferDelay"].get<double>(), 0);
   EXPECT_GE(f["totalDisplayTime"].get<double>(), 0);
+  // The decoder was timed on the frames it put out, each well under a second.
+  const double timed_frames = f["framesDecodeTimed"].get<double>();
+  EXPECT_GT(timed_frames, 0);
+  EXPECT_GT(f["totalDecodeTime"].get<double>(), 0);
+  EXPECT_LT(f["totalDecodeTime"].get<double>(), timed_frames);
   // Both ends gather on loopback only, over IPv4 or IPv6.
   const std::string pair = f["candidatePair"];
   EXPECT_TRUE(pair.find("127.0.0.1") != std::string::npos || pair.find("::1") != std::string::npos) << pair;

@@ -20,6 +20,8 @@ function reading(seconds: number): ReceiverStatistics {
     audioJitterBufferDelay: 0,
     audioJitterBufferEmittedCount: 0,
     totalDisplayTime: seconds * 30 * 0.008,
+    totalDecodeTime: seconds * 30 * 0.0052,
+    framesDecodeTimed: seconds * 30,
     avSkewMs: 5,
     packetsReceived: seconds * 100,
     packetsLost: 0,
@@ -75,7 +77,7 @@ describe("StatisticsOverlay", () => {
     expect(screen.getByTestId("statistics-primary").textContent).toBe("VP8 640×360");
     expect(screen.getByTestId("statistics-frames/s").textContent).toBe("30 received · 30 decoded · 30 shown");
     expect(screen.getByTestId("statistics-jitter buffer").textContent).toBe("video 12 ms · audio …");
-    expect(screen.getByTestId("statistics-display").textContent).toBe("8 ms");
+    expect(screen.getByTestId("statistics-per frame").textContent).toBe("decode 5.2 ms · display 8 ms");
     expect(screen.getByTestId("statistics-A/V skew").textContent).toBe("+5 ms");
     expect(screen.getByTestId("statistics-bitrate").textContent).toBe("2.00 Mbit/s");
     expect(screen.getByTestId("statistics-ICE pair").textContent).toBe(

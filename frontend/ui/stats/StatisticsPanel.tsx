@@ -31,7 +31,7 @@ export function statisticsLines(role: string, f: StatisticsPanelFigures): [strin
         `${whole(f.framesShownPerSecond)} shown`,
     ],
     ["jitter buffer", `video ${whole(f.videoJitterBufferMs, " ms")} · audio ${whole(f.audioJitterBufferMs, " ms")}`],
-    ["display", whole(f.displayTimeMs, " ms")],
+    ["per frame", `decode ${decimal(f.decodeTimeMs, 1, " ms")} · display ${whole(f.displayTimeMs, " ms")}`],
     ["A/V skew", signed(f.avSkewMs, " ms")],
     [
       "loss",

@@ -234,6 +234,7 @@ void GstPeerConnection::get_stats(sdk::StatsCompletion completion) {
   GstPromise *promise = promise_with_handler([this, completion](const GstStructure *reply, const GError *) {
     sdk::StatsReport report = stats_from_reply(reply);
     add_receive_measurements(report, probes_.figures(), sender_reports(), g_get_monotonic_time() * 1000);
+    if (const auto decode_time = video_decode_time()) add_decode_time(report, decode_time->totals());
     completion(report);
   });
   g_signal_emit_by_name(webrtcbin_, "get-stats", nullptr, promise);
@@ -319,6 +320,11 @@ void GstPeerConnection::request_key_frame() {
   // Travels up to the RTP session, which sends the sender a picture loss
   // indication, as the depayloader's own requests do.
   gst_pad_send_event(pad.get(), gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
+}
+
+std::shared_ptr<DecodeTimeMeter> GstPeerConnection::video_decode_time() const {
+  std::lock_guard lock(mutex_);
+  return decode_time_;
 }
 
 std::vector<SenderReport> GstPeerConnection::sender_reports() const {
@@ -442,6 +448,10 @@ void GstPeerConnection::on_pad_added(GstElement *, GstPad *pad, gpointer self_po
   if (video) {
     auto branch = link_video_branch(bin, pad, encoding_name, self->track_id_of(pad, sdk::kVideoKind));
     track = branch.track;
+    {
+      std::lock_guard lock(self->mutex_);
+      self->decode_time_ = branch.decode_time;
+    }
     if (branch.hold) {
       std::lock_guard lock(self->lip_sync_mutex_);
       self->picture_hold_ = branch.hold;

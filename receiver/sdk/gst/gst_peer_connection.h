@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "../peer_connection.h"
+#include "decode_time_meter.h"
 #include "gobject_ptr.h"
 #include "ice_agent.h"
 #include "jitter_buffer_probes.h"
@@ -61,6 +62,8 @@ class GstPeerConnection final : public sdk::PeerConnection {
   void set_description(const char *action, const sdk::SessionDescription &description, sdk::Completion completion);
   bool has_transceiver(sdk::MediaType type) const;
   std::vector<SenderReport> sender_reports() const;
+  // The current video branch's decoder meter; null before video arrives.
+  std::shared_ptr<DecodeTimeMeter> video_decode_time() const;
   std::optional<std::string> mid_of(guint mline_index) const;
   std::string track_id_of(GstPad *pad, const char *kind) const;
   // On the audio sink's streaming thread: reads the skew now and then and
@@ -96,6 +99,7 @@ class GstPeerConnection final : public sdk::PeerConnection {
   bool closed_ = false;                                              // guarded by mutex_
   GObjectPtr<GstElement> rtpbin_;                                    // guarded by mutex_
   GObjectPtr<GstPad> video_pad_;                                     // guarded by mutex_
+  std::shared_ptr<DecodeTimeMeter> decode_time_;                     // guarded by mutex_
   std::map<GstPad *, std::shared_ptr<sdk::RtpReceiver>> receivers_;  // guarded by mutex_
   std::vector<sdk::MediaType> transceiver_types_;                    // guarded by mutex_
 

@@ -83,13 +83,16 @@ VideoBranch link_video_branch(GstBin *bin, GstPad *source, const std::string &en
     // Without its parser a hardware decoder may refuse the caps, and then hands over to software.
     GstElement *parser = decoder->hardware && decoding.parser != nullptr ? make(decoding.parser) : nullptr;
     if (parser != nullptr) chain.push_back(parser);
-    chain.push_back(decoder->hardware ? with_software_fallback(*decoder, decoding.decoders) : decoder->element);
+    GstElement *decoding_element =
+        decoder->hardware ? with_software_fallback(*decoder, decoding.decoders) : decoder->element;
+    chain.push_back(decoding_element);
+    auto decode_time = decoding_element != nullptr ? DecodeTimeMeter::watch(decoding_element) : nullptr;
     chain.push_back(make("videoconvert"));
     std::shared_ptr<PictureHold> hold;
     chain.push_back(PictureHold::make_queue(&hold));
     chain.push_back(sink);
     if (!add_chain(bin, source, chain)) return {};
-    return {track, hold};
+    return {track, hold, decode_time};
   }
   return {};
 }

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "audio_playout_probe.h"
+#include "decode_time_meter.h"
 #include "gst_video_track.h"
 #include "picture_hold.h"
 
@@ -27,6 +28,7 @@ namespace plumo::gst {
 struct VideoBranch {
   std::shared_ptr<GstVideoTrack> track;
   std::shared_ptr<PictureHold> hold;
+  std::shared_ptr<DecodeTimeMeter> decode_time;
 };
 
 // Null members when the encoding has no decoder here.

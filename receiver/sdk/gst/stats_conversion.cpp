@@ -124,6 +124,14 @@ void add_receive_measurements(sdk::StatsReport &report, const std::vector<Jitter
   }
 }
 
+void add_decode_time(sdk::StatsReport &report, const DecodeTimeMeter::Totals &totals) {
+  for (auto &entry : report) {
+    if (entry.type != "inbound-rtp" || entry.text("kind") != "video") continue;
+    entry.values["totalDecodeTime"] = totals.decode_seconds;
+    entry.values["framesDecoded"] = static_cast<double>(totals.frames);
+  }
+}
+
 std::optional<double> playout_timestamp_ms(const JitterBufferFigures &figures,
                                            const std::vector<SenderReport> &sender_reports, int64_t now_ns) {
   const auto sender_report = std::find_if(sender_reports.begin(), sender_reports.end(),

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "../stats_report.h"
+#include "decode_time_meter.h"
 #include "jitter_buffer_meter.h"
 
 namespace plumo::gst {
@@ -48,6 +49,10 @@ std::optional<double> playout_skew_ms(const std::vector<JitterBufferFigures> &ji
 
 void add_receive_measurements(sdk::StatsReport &report, const std::vector<JitterBufferFigures> &jitter_buffers,
                               const std::vector<SenderReport> &sender_reports, int64_t now_ns);
+
+// Puts the video decoder's time on the video stream's entry, as the W3C's
+// totalDecodeTime over framesDecoded.
+void add_decode_time(sdk::StatsReport &report, const DecodeTimeMeter::Totals &totals);
 
 }  // namespace plumo::gst
 
