@@ -3,9 +3,12 @@
 // screen when the backend ends the session, and casting again afterwards.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { fittedRect, waitForPicture } from './picture.js';
+import { pressKey } from './keys.js';
+import { fittedRect, stripeIn, waitForPicture } from './picture.js';
 import { waitForQr } from './qr.js';
+import { waitForShot } from './screenshots.js';
 import { SCREEN_SIZE, startStack, waitForPairingScreen } from './stack.js';
+import { statisticsPanelShown } from './statistics-panel.js';
 
 const PHONE_IP = '192.168.1.20';
 const PICTURE = { width: 1280, height: 720 };
@@ -57,6 +60,21 @@ test('the picture turns as the phone is held', async () => {
     const rect = fittedRect(WHOLE_SCREEN, PICTURE, rotation);
     await waitForPicture(stack.shots, `${state.orientation}-${state.screenCapture ? 'capture' : 'device'}`, rect, rotation, 10000);
   }
+});
+
+test('the I key shows the statistics panel over the picture and hides it again', async () => {
+  const rect = fittedRect(WHOLE_SCREEN, PICTURE, 0);
+  const display = stack.shots.display;
+  await waitForShot(stack.shots, 'statistics-none', (shot) => !statisticsPanelShown(shot) && stripeIn(shot, rect), {
+    what: 'the picture without the statistics panel',
+  });
+  await pressKey(display, 'i');
+  await waitForShot(stack.shots, 'statistics-shown', statisticsPanelShown, { what: 'the statistics panel' });
+  await pressKey(display, 'i');
+  // Gone again, and the picture where it was.
+  await waitForShot(stack.shots, 'statistics-hidden', (shot) => !statisticsPanelShown(shot) && stripeIn(shot, rect), {
+    what: 'the picture without the statistics panel',
+  });
 });
 
 test('the screen returns to pairing when the backend ends the session, and a new cast works', async () => {
