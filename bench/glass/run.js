@@ -6,7 +6,7 @@ import { writeFile } from 'node:fs/promises';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 import { markdownTable, pooledFigures } from './report.js';
-import { RECEIVERS } from './receivers/index.js';
+import { DEFAULT_RECEIVERS, RECEIVERS } from './receivers/index.js';
 import { runOnce } from './run-once.js';
 
 const ROOT = fileURLToPath(new URL('../../', import.meta.url));
@@ -18,7 +18,7 @@ const TABLE_FD = Number(process.env.BENCH_TABLE_FD ?? 1);
 const USAGE = `usage: bench/glass/run [options]
   --plumo-tv PATH      the plumo-tv to measure (default build/host/plumo-tv)
   --build DIR          the build tree with the bench programs (default build)
-  --receivers LIST     of ${Object.keys(RECEIVERS).join(',')} (default all)
+  --receivers LIST     of ${Object.keys(RECEIVERS).join(',')} (default ${DEFAULT_RECEIVERS.join(',')})
   --codecs LIST        of H264,VP8 (default both)
   --sizes LIST         of 720p,1080p (default both)
   --rounds N           rounds, each running every case and receiver once (default 3)
@@ -34,7 +34,7 @@ function options() {
     options: {
       'plumo-tv': { type: 'string', default: `${ROOT}build/host/plumo-tv` },
       build: { type: 'string', default: `${ROOT}build` },
-      receivers: { type: 'string', default: Object.keys(RECEIVERS).join(',') },
+      receivers: { type: 'string', default: DEFAULT_RECEIVERS.join(',') },
       codecs: { type: 'string', default: 'H264,VP8' },
       sizes: { type: 'string', default: '720p,1080p' },
       rounds: { type: 'string', default: '3' },

@@ -93,10 +93,17 @@ export async function startXvfb(cleanups) {
 }
 
 /** Starts plumo-tv; its output is kept in memory and in logDir. */
-export function startScreen(plumoTv, environment, certPath, dir, logDir, cleanups) {
+/** options.args: more command-line options for plumo-tv (for example ['--stats']). */
+export function startScreen(plumoTv, environment, certPath, dir, logDir, cleanups, { args = [] } = {}) {
   const child = spawn(
     plumoTv,
-    [`--dev-trust-certificate=127.0.0.1=${certPath}`, '--dev-ice-loopback', '--dev-page-console', `--dev-data-dir=${join(dir, 'web-data')}`],
+    [
+      `--dev-trust-certificate=127.0.0.1=${certPath}`,
+      '--dev-ice-loopback',
+      '--dev-page-console',
+      `--dev-data-dir=${join(dir, 'web-data')}`,
+      ...args,
+    ],
     { env: { ...process.env, ...environment, GDK_BACKEND: 'x11' }, stdio: ['ignore', 'pipe', 'pipe'] },
   );
   cleanups.push(() => stopProcess(child));

@@ -6,10 +6,10 @@ const TOLERANCE = 24;
 // pixels of a scaled picture that happen to match are a few dozen at most.
 const LEAST_LABEL_PIXELS = 400;
 
-/** Whether the panel's labels show in the screenshot's top-left quarter, where the panel sits. */
+/** Whether the panel's labels show in the screenshot's bottom-left quarter, where the panel sits. */
 export function statisticsPanelShown(shot) {
   let matching = 0;
-  for (let y = 0; y < shot.height / 2; y++) {
+  for (let y = Math.floor(shot.height / 2); y < shot.height; y++) {
     for (let x = 0; x < shot.width / 2; x++) {
       const at = (y * shot.width + x) * shot.channels;
       const close = LABEL_COLOUR.every((value, channel) => Math.abs(shot.pixels[at + channel] - value) <= TOLERANCE);

@@ -9,4 +9,9 @@ export const RECEIVERS = {
   'plumo-tv': startPlumoTv,
   chromium: startChromium,
   floor: startFloor,
+  // plumo-tv with its statistics panel over the picture: what the panel costs.
+  'plumo-tv-stats': (run) => startPlumoTv(run, ['--stats']),
 };
+
+/** The receivers a run compares unless told otherwise. */
+export const DEFAULT_RECEIVERS = ['plumo-tv', 'chromium', 'floor'];

@@ -1,6 +1,7 @@
 // The statistics panels of the phones, one per role that has a receiver,
-// stacked in the top-left corner above everything and outside the layout:
-// shown while the I key (or --stats) says so.
+// stacked in the bottom-left corner above everything and outside the layout:
+// shown while the I key (or --stats) says so. The bottom keeps clear of what
+// a game and the phone's test picture put along the top.
 import Box from "@mui/material/Box";
 import { StatisticsPanel } from "./StatisticsPanel";
 import { useStatisticsPanelShown } from "./useStatisticsPanelShown";
@@ -15,7 +16,7 @@ export function StatisticsOverlay() {
       data-testid="statistics-overlay"
       sx={{
         position: "fixed",
-        top: "2vh",
+        bottom: "2vh",
         left: "2vh",
         zIndex: 2000,
         pointerEvents: "none",
