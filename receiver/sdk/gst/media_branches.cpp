@@ -84,12 +84,11 @@ VideoBranch link_video_branch(GstBin *bin, GstPad *source, const std::string &en
     GstElement *parser = decoder->hardware && decoding.parser != nullptr ? make(decoding.parser) : nullptr;
     if (parser != nullptr) chain.push_back(parser);
     chain.push_back(decoder->hardware ? with_software_fallback(*decoder, decoding.decoders) : decoder->element);
-    chain.push_back(make("videoconvert"));
-    std::shared_ptr<PictureHold> hold;
-    chain.push_back(PictureHold::make_queue(&hold));
+    GstElement *convert = make("videoconvert");
+    chain.push_back(convert);
     chain.push_back(sink);
     if (!add_chain(bin, source, chain)) return {};
-    return {track, hold};
+    return {track, PictureHold::attach(bin, convert, sink)};
   }
   return {};
 }
