@@ -59,6 +59,7 @@ export function beepLatencies(onsetsMs, beepStartsMs) {
 export function runFigures({
   frameLatencyMs,
   framesSent,
+  framesExpected,
   beepLatencyMs,
   beepsSent,
   cpuSeconds,
@@ -72,6 +73,8 @@ export function runFigures({
     p95: video(95),
     p99: video(99),
     shownPerSent: framesSent > 0 ? frameLatencyMs.length / framesSent : NaN,
+    // The sender's own shortfall (frames it never sent), apart from what the receiver lost.
+    sentPerExpected: framesExpected > 0 ? framesSent / framesExpected : NaN,
     audioP50: percentile(beepLatencyMs, 50),
     beepsHeardPerSent: beepsSent > 0 ? beepLatencyMs.length / beepsSent : NaN,
     // Positive: the sound comes after the picture.

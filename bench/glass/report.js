@@ -5,12 +5,13 @@ import { runFigures } from './glass-figures.js';
 
 const REFERENCE = 'chromium';
 
-/** Pools runs [{frameLatencyMs, framesSent, beepLatencyMs, beepsSent, cpuSeconds, xServerCpuSeconds, seconds, load}]. */
+/** Pools runs [{frameLatencyMs, framesSent, framesExpected, beepLatencyMs, beepsSent, cpuSeconds, xServerCpuSeconds, seconds, load}]. */
 export function pooledFigures(runs) {
   const sum = (key) => runs.reduce((total, run) => total + run[key], 0);
   return runFigures({
     frameLatencyMs: runs.flatMap((run) => run.frameLatencyMs),
     framesSent: sum('framesSent'),
+    framesExpected: sum('framesExpected'),
     beepLatencyMs: runs.flatMap((run) => run.beepLatencyMs),
     beepsSent: sum('beepsSent'),
     cpuSeconds: sum('cpuSeconds'),
@@ -35,6 +36,7 @@ export function markdownTable(rows) {
     'p95 ms',
     'p99 ms',
     'shown / sent',
+    'sent / expected',
     'audio p50 ms',
     'beeps heard / sent',
     'audio - video ms',
@@ -60,6 +62,7 @@ export function markdownTable(rows) {
       ms(f.p95),
       ms(f.p99),
       fixed(2)(f.shownPerSent),
+      fixed(2)(f.sentPerExpected),
       ms(f.audioP50),
       fixed(2)(f.beepsHeardPerSent),
       ms(f.audioMinusVideo),

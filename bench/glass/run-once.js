@@ -13,6 +13,7 @@ import { startOnsetRecorder } from './audio-onsets.js';
 import { BEEP_SPACING_MS, beepLatencies, frameLatencies } from './glass-figures.js';
 import { loadAverage, treeCpuSeconds } from './process-cpu.js';
 import { startStripeGrabber } from './stripe-grabber.js';
+import { treeUdpDrops } from './udp-drops.js';
 import { RECEIVERS } from './receivers/index.js';
 
 const PHONE_IP = '192.168.1.20';
@@ -22,7 +23,9 @@ const SEND_BITRATE = 5_000_000;
  * receiver: a RECEIVERS key; codec 'H264' | 'VP8'; picture {width, height, fps};
  * seconds measured after warmupSeconds; binaries {plumoTv, stripeGrabber, floorReceiver};
  * keepDir keeps the run's logs. Resolves with what the window measured:
- * {frameLatencyMs, framesSent, beepLatencyMs, beepsSent, cpuSeconds, xServerCpuSeconds, seconds, load}.
+ * {frameLatencyMs, framesSent, framesExpected (at the picture's frame rate), sender (the phone's counters over
+ * the window: frames drawn, captured, encoded and sent, repair requests, limitations), beepLatencyMs, beepsSent,
+ * udpDrops (packets the receiver's sockets dropped), cpuSeconds, xServerCpuSeconds, seconds, load}.
  */
 export async function runOnce({ receiver, codec, picture, seconds, warmupSeconds, binaries, keepDir, log }) {
   const dir = await mkdtemp(join(tmpdir(), `glass-${receiver}-`));
@@ -82,9 +85,16 @@ export async function runOnce({ receiver, codec, picture, seconds, warmupSeconds
       (start) => start >= before.wallMs && start < after.wallMs - BEEP_SPACING_MS,
     );
     log(`  ${grabs.grabs} grabs in ${grabs.seconds.toFixed(1)} s (${(grabs.grabs / grabs.seconds).toFixed(0)} Hz)`);
+    const sender = senderCounts(before.sender, after.sender);
+    const udpDrops = after.udpDrops - before.udpDrops;
+    log(`  sender: ${describeSender(sender)}`);
+    log(`  receiver: ${udpDrops} packets dropped by its full UDP receive buffers`);
     return {
       frameLatencyMs: frameLatencies(grabber.sightings(), { fromMs: before.wallMs, toMs: after.wallMs }),
-      framesSent: after.framesSent - before.framesSent,
+      framesSent: sender.framesSent,
+      framesExpected: picture.fps * span,
+      sender,
+      udpDrops,
       beepLatencyMs: beepLatencies(onsets, beepStarts),
       beepsSent: beepStarts.length,
       cpuSeconds: after.cpu - before.cpu,
@@ -102,9 +112,10 @@ async function windowEdge(shown, display) {
   const status = await shown.phone.status();
   return {
     wallMs: Date.now(),
-    framesSent: status.video?.framesSent ?? 0,
+    sender: { framesDrawn: status.framesDrawn, ...status.video },
     beepStarts: status.beepStarts,
     cpu: treeCpuSeconds(shown.pid),
+    udpDrops: treeUdpDrops(shown.pid),
     xServerCpu: treeCpuSeconds(xServerPid(display)),
   };
 }
@@ -112,4 +123,33 @@ async function windowEdge(shown, display) {
 /** The pid of the X server of display ":N", from its lock file. */
 function xServerPid(display) {
   return Number(readFileSync(`/tmp/.X${display.slice(1)}-lock`, 'utf8').trim());
+}
+
+// The sender's counters that add up over the window; the rest are read at its end.
+const SENDER_COUNTS = [
+  'framesDrawn',
+  'framesCaptured',
+  'framesEncoded',
+  'framesSent',
+  'nackCount',
+  'keyFrameRequests',
+  'cpuLimitedSeconds',
+  'bandwidthLimitedSeconds',
+];
+
+/** What the phone did within the window: where its frames went, and what held it back. */
+function senderCounts(before, after) {
+  const counts = Object.fromEntries(SENDER_COUNTS.map((key) => [key, (after[key] ?? 0) - (before[key] ?? 0)]));
+  return { ...counts, frameHeight: after.frameHeight ?? 0, availableOutgoingBitrate: after.availableOutgoingBitrate };
+}
+
+function describeSender(sender) {
+  const estimate = sender.availableOutgoingBitrate;
+  return (
+    `frames drawn ${sender.framesDrawn}, captured ${sender.framesCaptured}, encoded ${sender.framesEncoded}, ` +
+    `sent ${sender.framesSent} (${sender.frameHeight}p); NACKs ${sender.nackCount}, ` +
+    `key-frame requests ${sender.keyFrameRequests}; limited by CPU ${sender.cpuLimitedSeconds.toFixed(1)} s, ` +
+    `by bandwidth ${sender.bandwidthLimitedSeconds.toFixed(1)} s; ` +
+    `bandwidth estimate ${estimate == null ? '-' : `${(estimate / 1e6).toFixed(2)} Mbit/s`}`
+  );
 }

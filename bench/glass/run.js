@@ -111,6 +111,7 @@ async function main() {
       const f = pooledFigures([measured]);
       log(
         `  p50 ${f.p50.toFixed(1)} ms, p99 ${f.p99.toFixed(1)} ms, shown/sent ${f.shownPerSent.toFixed(2)}, ` +
+          `sent/expected ${f.sentPerExpected.toFixed(2)}, ` +
           `audio ${f.audioP50.toFixed(1)} ms, CPU ${f.cpu.toFixed(2)}, load ${f.load.toFixed(2)}`,
       );
     }

@@ -1,7 +1,8 @@
 // What the picture's hold costs a picture when nothing is held: the time from
 // a decoded 1080p picture leaving the decoder to its arrival at the video
-// sink, through the hold's queue (a hand-over to the queue's thread) against
-// a direct link in the same run (the reference).
+// sink with the hold attached, against a direct link in the same run (the
+// reference), and against a queue always in the path (one more thread
+// hand-over per picture, as when the hold's queue stayed linked in).
 #include <benchmark/benchmark.h>
 #include <gst/app/gstappsink.h>
 #include <gst/app/gstappsrc.h>
@@ -15,10 +16,12 @@
 namespace plumo::gst {
 namespace {
 
-// appsrc -> [the hold's queue] -> appsink; counts what reaches the sink.
+enum class Path { kDirect, kHoldAttached, kQueue };
+
+// appsrc -> [the hold's path] -> appsink; counts what reaches the sink.
 class PicturePath {
  public:
-  explicit PicturePath(bool through_hold) {
+  explicit PicturePath(Path path) {
     gst_init(nullptr, nullptr);
     source_ = gst_element_factory_make("appsrc", nullptr);
     gst_util_set_object_arg(G_OBJECT(source_), "format", "time");
@@ -32,13 +35,14 @@ class PicturePath {
     g_object_set(sink, "sync", FALSE, "drop", TRUE, "max-buffers", 1u, "emit-signals", TRUE, nullptr);
     g_signal_connect(sink, "new-sample", G_CALLBACK(on_sample), this);
     gst_bin_add_many(GST_BIN(pipeline_), source_, sink, nullptr);
-    if (through_hold) {
-      GstElement *queue = PictureHold::make_queue(&hold_);
+    if (path == Path::kQueue) {
+      GstElement *queue = gst_element_factory_make("queue", nullptr);
       gst_bin_add(GST_BIN(pipeline_), queue);
       gst_element_link_many(source_, queue, sink, nullptr);
     } else {
       gst_element_link(source_, sink);
     }
+    if (path == Path::kHoldAttached) hold_ = PictureHold::attach(GST_BIN(pipeline_), source_, sink);
     gst_element_set_state(pipeline_, GST_STATE_PLAYING);
   }
   ~PicturePath() {
@@ -77,14 +81,25 @@ class PicturePath {
   uint64_t arrived_ = 0;  // guarded
 };
 
+constexpr const char *kPathLabels[] = {
+    "direct link (reference)",
+    "hold attached, nothing held",
+    "a queue always in the path",
+};
+
 void BM_DecodedPictureToSink(benchmark::State &state) {
-  PicturePath path(state.range(0) != 0);
+  PicturePath path(static_cast<Path>(state.range(0)));
   GstBuffer *picture = gst_buffer_new_allocate(nullptr, 1920 * 1080 * 3 / 2, nullptr);
   for (auto _ : state) path.pass_one(picture);
   gst_buffer_unref(picture);
-  state.SetLabel(state.range(0) != 0 ? "through the hold's queue, nothing held" : "direct link (reference)");
+  state.SetLabel(kPathLabels[state.range(0)]);
 }
-BENCHMARK(BM_DecodedPictureToSink)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodedPictureToSink)
+    ->Arg(static_cast<int>(Path::kDirect))
+    ->Arg(static_cast<int>(Path::kHoldAttached))
+    ->Arg(static_cast<int>(Path::kQueue))
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace plumo::gst

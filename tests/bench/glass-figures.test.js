@@ -1,9 +1,11 @@
 // The glass-to-glass benchmark's arithmetic: which sightings count as frames
-// shown, which beep an onset belongs to, and where an onset lies in a recording.
+// shown, which beep an onset belongs to, where an onset lies in a recording,
+// and how runs pool.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { onsetSamples } from '../../bench/glass/audio-onsets.js';
 import { beepLatencies, frameLatencies, percentile } from '../../bench/glass/glass-figures.js';
+import { pooledFigures } from '../../bench/glass/report.js';
 
 test('percentiles interpolate between ranks, and an empty list has none', () => {
   const cases = [
@@ -54,4 +56,22 @@ test('an onset is where sound starts after silence, not a loud sample within sou
   beep(650, 700); // within 300 ms of the previous beep: not a new onset
   beep(1200, 1300);
   assert.deepEqual(onsetSamples(Buffer.from(samples.buffer), rate), [500, 1200]);
+});
+
+test('pooled runs weigh by frames, and a sender that sent little is told apart from frames lost on the way', () => {
+  const run = (shown, framesSent, framesExpected) => ({
+    frameLatencyMs: Array(shown).fill(50),
+    framesSent,
+    framesExpected,
+    beepLatencyMs: [],
+    beepsSent: 0,
+    cpuSeconds: 1,
+    xServerCpuSeconds: 0,
+    seconds: 15,
+    load: 1,
+  });
+  // The second sender sent a tenth of its frames; the receiver showed all of them.
+  const figures = pooledFigures([run(440, 450, 450), run(45, 45, 450)]);
+  assert.equal(figures.shownPerSent, 485 / 495);
+  assert.equal(figures.sentPerExpected, 495 / 900);
 });

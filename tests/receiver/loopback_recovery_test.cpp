@@ -1,7 +1,9 @@
 // Recovery on the real stack against a GStreamer sender on loopback: a
 // sender that falls silent is asked for a key frame, then reported
 // "disconnected", and "connected" again when it resumes; a video packet lost
-// on the way is retransmitted, whatever the codec, and the picture goes on.
+// on the way is retransmitted, whatever the codec, and the picture goes on;
+// packets that come late after the sender paused are neither asked for again
+// nor given up for lost.
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -81,6 +83,21 @@ TEST_P(LoopbackRetransmission, ALostVideoPacketIsRetransmittedAndThePictureCarri
   std::cerr << "retransmitted packets: " << session.sender->retransmitted_packets() << "\n";
   const size_t frames = session.layer->decoded_frames();
   EXPECT_TRUE(wait_until([&] { return session.layer->decoded_frames() >= frames + 30; }, 20s));
+}
+
+TEST(LoopbackRetransmission, PacketsThatComeLateAfterAPauseInSendingAreNeitherAskedForAgainNorGivenUp) {
+  LogShownOnFailure log;
+  LoopbackSession session(SentVideoCodec::kVp8);
+  ASSERT_TRUE(media_flowing(session));
+  session.sender->count_nacks();
+  const unsigned requests_before = session.sender->key_frame_requests();
+  // Well beyond the video jitter buffer's latency.
+  session.sender->pause_video_once(400ms);
+  ASSERT_TRUE(wait_until([&] { return session.sender->video_pauses() == 1; }, 10s));
+  const size_t frames = session.layer->decoded_frames();
+  EXPECT_TRUE(wait_until([&] { return session.layer->decoded_frames() >= frames + 30; }, 20s));
+  EXPECT_EQ(session.sender->nacks_received(), 0u) << "no packet was missing";
+  EXPECT_EQ(session.sender->key_frame_requests(), requests_before) << "no frame was thrown away";
 }
 
 INSTANTIATE_TEST_SUITE_P(VideoCodecs, LoopbackRetransmission,

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 #include "receiver/sdk/gst/ice_loopback.h"
 #include "receiver/sdk/gst/promise_reply.h"
@@ -138,6 +139,11 @@ void LoopbackSender::install_probes() {
   add("videopay", "src", packets, [](GstPad *, GstPadProbeInfo *info, gpointer data) {
     Losses &losses = **static_cast<std::shared_ptr<Losses> *>(data);
     if (losses.silent) return GST_PAD_PROBE_DROP;
+    if (const int64_t pause_ms = losses.next_video_pause_ms.exchange(0); pause_ms > 0) {
+      // The sender's streaming thread itself waits, as behind a slow encoder.
+      std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
+      ++losses.video_pauses;
+    }
     if (!losses.drop_next_video.exchange(false)) return GST_PAD_PROBE_OK;
     ++losses.dropped_video;
     if ((GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER_LIST) == 0) return GST_PAD_PROBE_DROP;
@@ -167,6 +173,10 @@ void LoopbackSender::delay_sound(std::chrono::milliseconds delay) {
 void LoopbackSender::drop_next_video_packet() { losses_->drop_next_video = true; }
 
 uint64_t LoopbackSender::dropped_video_packets() const { return losses_->dropped_video; }
+
+void LoopbackSender::pause_video_once(std::chrono::milliseconds pause) { losses_->next_video_pause_ms = pause.count(); }
+
+unsigned LoopbackSender::video_pauses() const { return losses_->video_pauses; }
 
 unsigned LoopbackSender::key_frame_requests() const { return losses_->key_frame_requests; }
 

@@ -43,6 +43,10 @@ class LoopbackSender {
   void delay_sound(std::chrono::milliseconds delay);
   // Loses the next video packet before it reaches the network.
   void drop_next_video_packet();
+  // Holds the next video packets back for `pause` before they go out, whole
+  // and in order, as after an encoder that took that long over a frame.
+  void pause_video_once(std::chrono::milliseconds pause);
+  unsigned video_pauses() const;
   uint64_t dropped_video_packets() const;
   // Video packets sent again on request (RFC 4588 retransmissions).
   unsigned retransmitted_packets() const;
@@ -72,6 +76,8 @@ class LoopbackSender {
     std::atomic<bool> silent = false;
     std::atomic<bool> drop_next_video = false;
     std::atomic<uint64_t> dropped_video = 0;
+    std::atomic<int64_t> next_video_pause_ms = 0;
+    std::atomic<unsigned> video_pauses = 0;
     std::atomic<unsigned> key_frame_requests = 0;
     std::atomic<unsigned> nacks = 0;
   };

@@ -371,6 +371,11 @@ void GstPeerConnection::close() {
     if (closed_ || !pipeline_) return;
     closed_ = true;
   }
+  {
+    // A held picture would hold up the stop below.
+    std::lock_guard lock(lip_sync_mutex_);
+    if (picture_hold_) picture_hold_->stop();
+  }
   // Joins every streaming thread and webrtcbin's own; afterwards nothing of
   // this pipeline calls back.
   gst_element_set_state(pipeline_.get(), GST_STATE_NULL);

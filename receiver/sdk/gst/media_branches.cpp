@@ -87,12 +87,11 @@ VideoBranch link_video_branch(GstBin *bin, GstPad *source, const std::string &en
         decoder->hardware ? with_software_fallback(*decoder, decoding.decoders) : decoder->element;
     chain.push_back(decoding_element);
     auto decode_time = decoding_element != nullptr ? DecodeTimeMeter::watch(decoding_element) : nullptr;
-    chain.push_back(make("videoconvert"));
-    std::shared_ptr<PictureHold> hold;
-    chain.push_back(PictureHold::make_queue(&hold));
+    GstElement *convert = make("videoconvert");
+    chain.push_back(convert);
     chain.push_back(sink);
     if (!add_chain(bin, source, chain)) return {};
-    return {track, hold, decode_time};
+    return {track, PictureHold::attach(bin, convert, sink), decode_time};
   }
   return {};
 }

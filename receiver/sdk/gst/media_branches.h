@@ -3,12 +3,12 @@
 // decoder (a hardware one when it opens, see video_decoder_choice.h; software
 // ones keep their default threading: frame threading adds a frame of delay) ->
 // videoconvert (passes through when the decoder gives I420; a hardware
-// decoder's NV12 becomes I420 here) -> a queue that can hold pictures back to
-// wait for slower sound -> appsink (system memory only, so that a hardware
-// decoder copies each picture out of its device memory itself, once; no clock
-// sync, newest sample only): each frame reaches the renderers as soon as it is
-// decoded, or held. Audio: a leaky queue (which can hold sound back to wait
-// for the picture) -> Opus with loss concealment -> the audio output.
+// decoder's NV12 becomes I420 here) -> appsink (system memory only, so that a
+// hardware decoder copies each picture out of its device memory itself, once;
+// no clock sync, newest sample only): each frame reaches the renderers as soon
+// as it is decoded, or held back to wait for slower sound (picture_hold.h).
+// Audio: a leaky queue (which can hold sound back to wait for the picture) ->
+// Opus with loss concealment -> the audio output.
 // Decoders never stop the stream on errors; the next key frame heals.
 #ifndef PLUMO_RECEIVER_SDK_GST_MEDIA_BRANCHES_H
 #define PLUMO_RECEIVER_SDK_GST_MEDIA_BRANCHES_H
@@ -31,7 +31,8 @@ struct VideoBranch {
   std::shared_ptr<DecodeTimeMeter> decode_time;
 };
 
-// Null members when the encoding has no decoder here.
+// Null members when the encoding has no decoder here; a null hold when no
+// queue could be made for it (the picture is then never held).
 VideoBranch link_video_branch(GstBin *bin, GstPad *source, const std::string &encoding, const std::string &track_id);
 // `on_played` hears when each decoded buffer reaches the ear. Returns the
 // branch's queue (owned by the bin), which can hold sound back, or null when

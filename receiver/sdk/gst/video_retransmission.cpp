@@ -31,7 +31,7 @@ GstPadProbeReturn on_first_packet(GstPad *, GstPadProbeInfo *info, gpointer elem
       caps != nullptr && !gst_caps_is_empty(caps) ? gst_caps_get_structure(caps, 0) : nullptr;
   const char *media = structure != nullptr ? gst_structure_get_string(structure, "media") : nullptr;
   if (media != nullptr && std::strcmp(media, "video") == 0) {
-    g_object_set(jitter_buffer, "do-retransmission", TRUE, nullptr);
+    g_object_set(jitter_buffer, "do-retransmission", TRUE, "rtx-next-seqnum", FALSE, nullptr);
   }
   if (caps != nullptr) gst_caps_unref(caps);
   return GST_PAD_PROBE_REMOVE;

@@ -78,15 +78,23 @@ export class AnsweringPeer {
   }
 
   /**
-   * Outgoing video: codec, frames encoded and sent, the resolution, and how the receiver asked to
-   * repair losses (NACKs and the packets sent again for them, key-frame requests).
+   * Outgoing video: codec, frames captured, encoded and sent, the resolution, how the receiver asked to
+   * repair losses (NACKs and the packets sent again for them, key-frame requests), and what held the
+   * sender back: seconds limited by CPU or by bandwidth, and its estimate of the bandwidth (bit/s).
    */
   async videoStats() {
     const report = await this.pc.getStats();
-    const outbound = [...report.values()].find((entry) => entry.type === 'outbound-rtp' && entry.kind === 'video');
+    const entries = [...report.values()];
+    const outbound = entries.find((entry) => entry.type === 'outbound-rtp' && entry.kind === 'video');
     if (!outbound) return null;
+    const source = report.get(outbound.mediaSourceId);
+    const pair = entries.find(
+      (entry) => entry.type === 'candidate-pair' && entry.nominated && entry.state === 'succeeded',
+    );
+    const limited = outbound.qualityLimitationDurations ?? {};
     return {
       codec: report.get(outbound.codecId)?.mimeType ?? null,
+      framesCaptured: source?.frames ?? 0,
       framesEncoded: outbound.framesEncoded ?? 0,
       framesSent: outbound.framesSent ?? 0,
       frameWidth: outbound.frameWidth ?? 0,
@@ -94,6 +102,9 @@ export class AnsweringPeer {
       nackCount: outbound.nackCount ?? 0,
       retransmittedPacketsSent: outbound.retransmittedPacketsSent ?? 0,
       keyFrameRequests: (outbound.pliCount ?? 0) + (outbound.firCount ?? 0),
+      cpuLimitedSeconds: limited.cpu ?? 0,
+      bandwidthLimitedSeconds: limited.bandwidth ?? 0,
+      availableOutgoingBitrate: pair?.availableOutgoingBitrate ?? null,
     };
   }
 
