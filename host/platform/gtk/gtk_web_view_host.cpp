@@ -1,8 +1,6 @@
 // The Linux web view host: a GtkApplication whose one window holds the video
-// stage and a WebKitGTK web view. The page starts loading as soon as the
-// toolkit is up, so that the web process starts while the application
-// registers and builds its window; the window is made when the application
-// activates. Scripts run in the page only on the main thread.
+// stage and a WebKitGTK web view. The window is made when the application
+// activates; scripts run in the page only on the main thread.
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
@@ -25,9 +23,6 @@ class GtkWebViewHost final : public WebViewHost {
     session_.reset(webkit_network_session_new(config_.data_dir.c_str(), config_.cache_dir.c_str()));
     if (auto error = trust_certificates(session_.get(), config_.trusted_certificates); !error.empty()) return error;
     register_page_scheme(config_);
-    page_.reset(GTK_WIDGET(g_object_ref_sink(create_page_web_view(config_, session_.get()))));
-    web_view_ = WEBKIT_WEB_VIEW(page_.get());
-    g_signal_connect(page_.get(), "destroy", G_CALLBACK(on_page_destroyed), this);
 
     GObjectPtr<GtkApplication> application(
         gtk_application_new(config_.application_id.c_str(), G_APPLICATION_NON_UNIQUE));
@@ -36,12 +31,10 @@ class GtkWebViewHost final : public WebViewHost {
     if (!g_application_register(G_APPLICATION(application.get()), nullptr, &error)) {
       std::string description = error->message;
       g_error_free(error);
-      page_.reset();
       return description;
     }
     if (!config_.window.kiosk) install_window_shortcuts(application.get());
     const int status = g_application_run(G_APPLICATION(application.get()), 0, nullptr);
-    page_.reset();
     web_view_ = nullptr;
     if (status != 0) return "the event loop ended with status " + std::to_string(status);
     return {};
@@ -83,9 +76,10 @@ class GtkWebViewHost final : public WebViewHost {
       gtk_window_present(window);
       return;
     }
-    if (!host->page_) return;  // the window was made and closed already
-    create_main_window(application, host->config_.window, host->page_.get());
-    host->page_.reset();  // the window holds the page from here on
+    GtkWidget* page = create_page_web_view(host->config_, host->session_.get());
+    host->web_view_ = WEBKIT_WEB_VIEW(page);
+    g_signal_connect(page, "destroy", G_CALLBACK(on_page_destroyed), host);
+    create_main_window(application, host->config_.window, page);
   }
 
   // Main thread.
@@ -98,8 +92,7 @@ class GtkWebViewHost final : public WebViewHost {
 
   const WebViewHostConfig config_;
   GObjectPtr<WebKitNetworkSession> session_;
-  GObjectPtr<GtkWidget> page_;         // the page until the window takes it
-  WebKitWebView* web_view_ = nullptr;  // main thread only; owned by page_, then by the window
+  WebKitWebView* web_view_ = nullptr;  // main thread only; owned by the window
 };
 
 }  // namespace
