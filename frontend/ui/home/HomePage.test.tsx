@@ -1,6 +1,7 @@
 // The home screen's own rules, with the watchers it builds on replaced by
 // controllable fakes: splash timeline, overlay precedence, the hand-over to
-// the stream screen, the legacy redirect, and which entries are polled.
+// the stream screen, the legacy redirect, which entries are polled, and the
+// pair grant asked for during the splash.
 import { ThemeProvider } from "@mui/material/styles";
 import { act, cleanup, render, screen } from "@testing-library/react";
 import { Provider } from "react-redux";
@@ -19,6 +20,8 @@ const fakes = vi.hoisted(() => {
     listen: { deviceEntry: null as unknown, loading: false, error: null, version: "" },
     checkPhoneExists: vi.fn(),
     leaveFrontEnd: vi.fn(),
+    prefetchPairGrant: vi.fn(),
+    dropPairGrantPrefetch: vi.fn(),
     subscribe(listener: () => void) {
       listeners.add(listener);
       return () => listeners.delete(listener);
@@ -44,6 +47,10 @@ vi.mock("./usePairGrant", () => ({
   usePairGrant: () => ({ qrUrl: null, expiresAt: null, loading: true, error: null }),
 }));
 vi.mock("./leaveFrontEnd", () => ({ leaveFrontEnd: fakes.leaveFrontEnd }));
+vi.mock("../../net/pairGrantPrefetch", () => ({
+  prefetchPairGrant: fakes.prefetchPairGrant,
+  dropPairGrantPrefetch: fakes.dropPairGrantPrefetch,
+}));
 
 const NOW = 1_800_000_000_000;
 let store: AppStore;
@@ -86,6 +93,8 @@ beforeEach(() => {
   fakes.listen = { deviceEntry: null, loading: false, error: null, version: "" };
   fakes.checkPhoneExists.mockReset().mockResolvedValue(false);
   fakes.leaveFrontEnd.mockReset();
+  fakes.prefetchPairGrant.mockReset();
+  fakes.dropPairGrantPrefetch.mockReset();
   vi.spyOn(console, "log").mockImplementation(() => {});
 });
 
@@ -134,6 +143,34 @@ describe("splash timeline", () => {
     expect(splash()).not.toBeNull();
     await advance(1);
     expect(splash()).toBeNull();
+  });
+});
+
+describe("pair grant asked during the splash", () => {
+  it("is asked once the public IP is known, not again when the layout replaces the splash, and dropped at unmount", async () => {
+    fakes.publicIP = { ip: null, loading: true, error: null };
+    renderHome();
+    await advance(1000);
+    expect(fakes.prefetchPairGrant).not.toHaveBeenCalled();
+
+    fakes.publicIP = { ip: "203.0.113.7", loading: false, error: null };
+    act(() => fakes.changed());
+    expect(fakes.prefetchPairGrant).toHaveBeenCalledTimes(1);
+    expect(fakes.prefetchPairGrant).toHaveBeenCalledWith("203.0.113.7");
+    await advance(1500);
+    expect(splash()).toBeNull();
+    expect(fakes.prefetchPairGrant).toHaveBeenCalledTimes(1);
+    expect(fakes.dropPairGrantPrefetch).not.toHaveBeenCalled();
+
+    cleanup();
+    expect(fakes.dropPairGrantPrefetch).toHaveBeenCalledTimes(1);
+  });
+
+  it("is not asked while another tab or device holds the screen", async () => {
+    act(() => void store.dispatch(setAlreadyInUse(true)));
+    renderHome();
+    await advance(1000);
+    expect(fakes.prefetchPairGrant).not.toHaveBeenCalled();
   });
 });
 

@@ -2,10 +2,12 @@
 // and confirmed present, then hands over to the stream screen. Shows the
 // splash while the screen gets ready, the pairing layout after it, and the
 // already-in-use overlay, above everything else, while another tab or device
-// holds this screen.
+// holds this screen. The pairing panel's first grant is asked for while the
+// splash still shows, so that its QR code is ready when the panel appears.
 import { useEffect, useMemo } from "react";
 import { Navigate } from "react-router";
 import { isRecentTimestamp } from "../../net/deviceEntry";
+import { dropPairGrantPrefetch, prefetchPairGrant } from "../../net/pairGrantPrefetch";
 import { usePublicIP } from "../usePublicIP";
 import { isProductionBuild, settings } from "../../net/settings";
 import { useCastScreenListen } from "../listen/useCastScreenListen";
@@ -35,6 +37,11 @@ export function HomePage() {
   useEffect(() => {
     console.log(isProductionBuild() ? "production mode" : "staging mode");
   }, []);
+
+  useEffect(() => {
+    if (publicIPState.ip && splashShown && !alreadyInUse) prefetchPairGrant(publicIPState.ip);
+  }, [publicIPState.ip, splashShown, alreadyInUse]);
+  useEffect(() => dropPairGrantPrefetch, []);
 
   useEffect(() => {
     if (listen.version === "v1") leaveFrontEnd(settings.legacyWebAppUrl);

@@ -1,6 +1,7 @@
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { NetworkIdentity } from "../../net/networkIdentity";
+import { dropPairGrantPrefetch, prefetchPairGrant } from "../../net/pairGrantPrefetch";
 import { usePairGrant } from "./usePairGrant";
 
 const NOW_MS = Date.UTC(2030, 4, 1, 12, 0, 0, 400);
@@ -24,6 +25,7 @@ beforeEach(() => {
 });
 
 afterEach(() => {
+  dropPairGrantPrefetch();
   vi.useRealTimers();
 });
 
@@ -193,5 +195,59 @@ describe("pair grant watcher", () => {
     answer(grant("https://pair/1", 100));
     await advance(600_000);
     expect(fetchMock).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("pair grant asked before the watcher starts", () => {
+  it("the first request takes the grant prefetched for the same public IP; refreshes ask the backend", async () => {
+    let answer!: (response: Response) => void;
+    fetchMock
+      .mockImplementationOnce(() => new Promise((resolve) => (answer = resolve)))
+      .mockResolvedValueOnce(grant("https://pair/2", 100));
+    prefetchPairGrant("203.0.113.7");
+    expect(fetchMock).toHaveBeenCalledTimes(1);
+    const view = renderHook(() => usePairGrant("203.0.113.7"));
+    await flush();
+    expect(fetchMock).toHaveBeenCalledTimes(1);
+    answer(grant("https://pair/1", 100));
+    await flush();
+    expect(view.result.current).toMatchObject({ qrUrl: "https://pair/1", expiresAt: NOW_S + 100 });
+
+    await advance(70_000);
+    expect(fetchMock).toHaveBeenCalledTimes(2);
+    expect(view.result.current.qrUrl).toBe("https://pair/2");
+  });
+
+  it("a failed prefetch is the watcher's failure: it keeps the error and retries 5 s later", async () => {
+    fetchMock.mockResolvedValueOnce(new Response("", { status: 503 }));
+    fetchMock.mockResolvedValueOnce(grant("https://pair/1", 100));
+    prefetchPairGrant("203.0.113.7");
+    const view = renderHook(() => usePairGrant("203.0.113.7"));
+    await flush();
+    expect(view.result.current.error?.message).toBe("pair grant issue failed: HTTP 503");
+    await advance(5000);
+    expect(view.result.current).toMatchObject({ qrUrl: "https://pair/1", error: null });
+  });
+
+  it.each([
+    { label: "made for another public IP", prefetch: () => prefetchPairGrant("203.0.113.8") },
+    { label: "already taken by another watcher", prefetch: () => prefetchPairGrant("203.0.113.7"), takenFirst: true },
+    {
+      label: "dropped by its asker",
+      prefetch: () => {
+        prefetchPairGrant("203.0.113.7");
+        dropPairGrantPrefetch();
+      },
+    },
+  ])("a prefetch $label is not used: the watcher asks for its own", async ({ prefetch, takenFirst }) => {
+    fetchMock.mockResolvedValueOnce(grant("https://pair/prefetched", 100));
+    fetchMock.mockResolvedValueOnce(grant("https://pair/own", 100));
+    fetchMock.mockResolvedValueOnce(grant("https://pair/own", 100));
+    prefetch();
+    if (takenFirst) renderHook(() => usePairGrant("203.0.113.7"));
+    const view = renderHook(() => usePairGrant("203.0.113.7"));
+    await flush();
+    expect(view.result.current.qrUrl).toBe("https://pair/own");
+    expect(fetchMock).toHaveBeenCalledTimes(2);
   });
 });

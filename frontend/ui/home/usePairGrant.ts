@@ -3,9 +3,16 @@
 // one refresh timer; an answer still awaited by an earlier run is applied when
 // it arrives and its timer replaces the pending one. The previous address stays
 // shown while a refresh runs, so the QR code does not flicker. An answer that
-// arrives after the watcher was disabled schedules no further request.
+// arrives after the watcher was disabled schedules no further request. The
+// first request for a public IP takes a grant prefetched for it, if any.
 import { useEffect, useRef, useState } from "react";
-import { issuePairGrant, pairGrantRefreshDelaySeconds, PAIR_GRANT_MIN_DELAY_MS } from "../../net/pairGrantIssue";
+import {
+  issuePairGrant,
+  pairGrantRefreshDelaySeconds,
+  PAIR_GRANT_MIN_DELAY_MS,
+  type PairGrant,
+} from "../../net/pairGrantIssue";
+import { takePrefetchedPairGrant } from "../../net/pairGrantPrefetch";
 
 export interface PairGrantState {
   qrUrl: string | null;
@@ -42,10 +49,10 @@ export function usePairGrant(publicIP: string | null, enabled = true): PairGrant
     const schedule = (delayMs: number) => {
       if (!active.current) return;
       clearTimeout(timer.current);
-      timer.current = setTimeout(request, delayMs);
+      timer.current = setTimeout(() => request(), delayMs);
     };
-    const request = () => {
-      issuePairGrant().then(
+    const request = (answer: Promise<PairGrant> = issuePairGrant()) => {
+      answer.then(
         (grant) => {
           if (!mounted.current) return;
           setState({ qrUrl: grant.qr_url, expiresAt: grant.expires_at, loading: false, error: null });
@@ -60,7 +67,7 @@ export function usePairGrant(publicIP: string | null, enabled = true): PairGrant
         },
       );
     };
-    request();
+    request((publicIP && takePrefetchedPairGrant(publicIP)) || undefined);
   }, [publicIP, enabled]);
 
   return state;
