@@ -12,7 +12,6 @@
 #include "receiver/log.h"
 #include "receiver/plumo_receiver.h"
 #include "receiver/sdk/gst/gst_peer_connection_factory.h"
-#include "receiver/video/main_queue.h"
 #include "receiver/video/plumo_video_layer.h"
 #include "receiver/window_attach.h"
 
@@ -24,10 +23,17 @@ namespace {
 
 std::string text_or_empty(const char *text) { return text != nullptr ? text : ""; }
 
+// Every receiver and its layer share the one queue, so that all their
+// main-thread work keeps one first-in-first-out order.
+const std::shared_ptr<plumo::MainQueue> &main_queue() {
+  static const std::shared_ptr<plumo::MainQueue> queue = std::make_shared<plumo::GlibMainQueue>();
+  return queue;
+}
+
 plumo::PlumoReceiver::Environment desktop_environment() {
-  static const auto main_queue = std::make_shared<plumo::GlibMainQueue>();
   return plumo::PlumoReceiver::Environment{[] { return std::make_unique<plumo::gst::GstPeerConnectionFactory>(); },
-                                           main_queue, [] { return std::make_shared<plumo::PlumoVideoLayer>(); }};
+                                           main_queue(),
+                                           [] { return std::make_shared<plumo::PlumoVideoLayer>(main_queue()); }};
 }
 
 }  // namespace
@@ -105,7 +111,7 @@ void plumo_receiver_attach_to_window(plumo_receiver *handle, void *window) {
   }
   g_object_ref(gtk_window);
   g_object_ref(content);
-  plumo::run_on_main([gtk_window, content] {
+  main_queue()->post([gtk_window, content] {
     plumo::make_window_transparent(gtk_window, content);
     g_object_unref(content);
     g_object_unref(gtk_window);

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "receiver/glib_main_queue.h"
 #include "receiver/video/display_path.h"
 #include "receiver/video/plumo_video_layer.h"
 
@@ -77,7 +78,7 @@ void BM_FrameToScreen_1080p(benchmark::State &state) {
     state.SkipWithError("the layer draws without OpenGL here; set PLUMO_DISPLAY_PATH=opengl");
     return;
   }
-  PlumoVideoLayer layer;
+  PlumoVideoLayer layer(std::make_shared<GlibMainQueue>());
   layer.attach_to_stage(window.stage);
   Window::run_for(std::chrono::milliseconds(500));
   PaintWatch watch;

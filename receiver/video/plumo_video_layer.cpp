@@ -13,7 +13,6 @@
 #include "receiver/video/display_path.h"
 #include "receiver/video/frame_mailbox.h"
 #include "receiver/video/layer_geometry.h"
-#include "receiver/video/main_queue.h"
 #include "receiver/video/nv12_frame.h"
 #include "receiver/video/present_target.h"
 #include "receiver/video/shared_slot.h"
@@ -203,11 +202,12 @@ bool ready(State &state) {
 
 }  // namespace
 
-PlumoVideoLayer::PlumoVideoLayer() : state_(std::make_shared<State>()) {}
+PlumoVideoLayer::PlumoVideoLayer(std::shared_ptr<MainQueue> main_queue)
+    : main_queue_(std::move(main_queue)), state_(std::make_shared<State>()) {}
 
 PlumoVideoLayer::~PlumoVideoLayer() {
   if (!state_->uses_widgets) return;
-  run_on_main([state = state_] {
+  main_queue_->post([state = state_] {
     detach_now(*state);
     state->surface.reset();
     if (state->settle_source) g_source_remove(state->settle_source);
@@ -221,14 +221,14 @@ PlumoVideoLayer::~PlumoVideoLayer() {
 void PlumoVideoLayer::attach_to_stage(GtkWidget *stage) {
   state_->uses_widgets = true;
   g_object_ref(stage);
-  run_on_main([state = state_, stage] {
+  main_queue_->post([state = state_, stage] {
     attach_now(*state, stage);
     g_object_unref(stage);
   });
 }
 
 void PlumoVideoLayer::detach() {
-  run_on_main([state = state_] { detach_now(*state); });
+  main_queue_->post([state = state_] { detach_now(*state); });
 }
 
 void PlumoVideoLayer::set_custom_frame(const VideoRect &frame) {
@@ -239,7 +239,7 @@ void PlumoVideoLayer::set_custom_frame(const VideoRect &frame) {
   }
   log_line("[PlumoVideoLayer] setCustomFrame (%.0f, %.0f, %.0f, %.0f) attached=%d", frame.x, frame.y, frame.width,
            frame.height, state_->attached ? 1 : 0);
-  run_on_main([state = state_, frame] {
+  main_queue_->post([state = state_, frame] {
     if (!state->attached) return;
     GtkWidget *stage = ref_stage(*state);
     if (!stage) return;
@@ -254,7 +254,7 @@ void PlumoVideoLayer::clear_custom_frame() {
     std::lock_guard lock(state_->geometry_mutex);
     state_->has_custom_frame = false;
   }
-  run_on_main([state = state_] {
+  main_queue_->post([state = state_] {
     if (!state->attached) return;
     GtkWidget *stage = ref_stage(*state);
     if (!stage) return;
@@ -264,7 +264,7 @@ void PlumoVideoLayer::clear_custom_frame() {
 }
 
 void PlumoVideoLayer::set_rotation_degrees(int32_t degrees) {
-  run_on_main([state = state_, degrees] {
+  main_queue_->post([state = state_, degrees] {
     state->degrees = degrees;
     if (state->surface) state->surface->set_rotation_degrees(degrees);
     if (!state->attached || !state->presenter.load()) return;
@@ -277,7 +277,7 @@ void PlumoVideoLayer::set_rotation_degrees(int32_t degrees) {
 }
 
 void PlumoVideoLayer::set_presented_callback(FramePresentedCallback callback) {
-  run_on_main([state = state_, callback = std::move(callback)] {
+  main_queue_->post([state = state_, callback = std::move(callback)] {
     state->presented = callback;
     if (state->surface) state->surface->set_presented_callback(callback);
     if (const std::shared_ptr<DirectPresenter> presenter = state->presenter.load()) {
@@ -308,7 +308,7 @@ void PlumoVideoLayer::display_frame(const I420FrameView &frame) {
     state_->mailbox.put(std::move(nv12));
   }
   if (!state_->present_queued.exchange(true)) {
-    run_on_main([state = state_] { present(state); });
+    main_queue_->post([state = state_] { present(state); });
   }
 }
 

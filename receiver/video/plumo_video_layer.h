@@ -13,20 +13,22 @@
 // the order requested; each frame queues a check there that keeps the layer
 // at its rectangle.
 //
-// Destroying the object detaches the layer; the queued main-thread work keeps
-// what it needs alive until it has run.
+// Main-thread work goes through the main queue it is given, so that tests can
+// drive it by hand. Destroying the object detaches the layer; the queued
+// main-thread work keeps what it needs alive until it has run.
 #ifndef PLUMO_RECEIVER_VIDEO_PLUMO_VIDEO_LAYER_H
 #define PLUMO_RECEIVER_VIDEO_PLUMO_VIDEO_LAYER_H
 
 #include <memory>
 
+#include "receiver/main_queue.h"
 #include "receiver/video/video_layer.h"
 
 namespace plumo {
 
 class PlumoVideoLayer final : public VideoLayer {
  public:
-  PlumoVideoLayer();
+  explicit PlumoVideoLayer(std::shared_ptr<MainQueue> main_queue);
   ~PlumoVideoLayer() override;
   PlumoVideoLayer(const PlumoVideoLayer &) = delete;
   PlumoVideoLayer &operator=(const PlumoVideoLayer &) = delete;
@@ -42,6 +44,7 @@ class PlumoVideoLayer final : public VideoLayer {
   struct State;
 
  private:
+  std::shared_ptr<MainQueue> main_queue_;
   std::shared_ptr<State> state_;
 };
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/gtk/page_capture.h"
+#include "receiver/glib_main_queue.h"
 #include "receiver/video/plumo_video_layer.h"
 #include "tests/video/stage_window.h"
 
@@ -75,7 +76,7 @@ TEST(VideoLayerScreenshot, TurnedPictureInItsRectangleWithBlackBarsBeneathTheTra
   GtkWidget *web_view = add_transparent_page(window);
   ASSERT_TRUE(run_until([&] { return !webkit_web_view_is_loading(WEBKIT_WEB_VIEW(web_view)); }, 20000));
 
-  PlumoVideoLayer layer;
+  PlumoVideoLayer layer(std::make_shared<GlibMainQueue>());
   // A quarter turn counter-clockwise, asked for before the layer is attached.
   layer.set_rotation_degrees(90);
   // Bottom-left origin: on screen from (100, 60) to (400, 420).
@@ -117,7 +118,7 @@ TEST(VideoLayerScreenshot, TwoLayersSideBySideEachShowTheirOwnPicture) {
   StageWindow window(640, 480, "rgb(128, 128, 0)");
   GtkWidget *web_view = add_transparent_page(window);
   ASSERT_TRUE(run_until([&] { return !webkit_web_view_is_loading(WEBKIT_WEB_VIEW(web_view)); }, 20000));
-  PlumoVideoLayer left, right;
+  PlumoVideoLayer left(std::make_shared<GlibMainQueue>()), right(std::make_shared<GlibMainQueue>());
   left.set_custom_frame({0, 0, 320, 480});
   right.set_custom_frame({320, 0, 320, 480});
   left.attach_to_stage(window.stage);

@@ -7,8 +7,10 @@
 #include <mutex>
 #include <thread>
 
+#include "receiver/glib_main_queue.h"
 #include "receiver/video/display_path.h"
 #include "receiver/video/plumo_video_layer.h"
+#include "tests/receiver/manual_main_queue.h"
 #include "tests/video/stage_window.h"
 
 namespace plumo {
@@ -63,7 +65,7 @@ TEST_F(VideoLayerOnStage, AttachPutsTheLayerBeneathEverythingOnTheStageAndFillsI
   GtkWidget *page_stand_in = gtk_label_new("page");
   gtk_fixed_put(GTK_FIXED(window.stage), page_stand_in, 10, 10);
   LogRecorder log;
-  PlumoVideoLayer layer;
+  PlumoVideoLayer layer(std::make_shared<GlibMainQueue>());
 
   layer.attach_to_stage(window.stage);
 
@@ -73,9 +75,27 @@ TEST_F(VideoLayerOnStage, AttachPutsTheLayerBeneathEverythingOnTheStageAndFillsI
             std::vector<std::string>{"[PlumoVideoLayer] Attached to view (640x480) sublayers=2 isOpaque=1"});
 }
 
+TEST_F(VideoLayerOnStage, WidgetWorkWaitsForTheLayersOwnQueueAndRunsInOrder) {
+  auto queue = std::make_shared<testing::ManualMainQueue>();
+  auto layer = std::make_unique<PlumoVideoLayer>(queue);
+  layer->attach_to_stage(window.stage);
+  layer->set_custom_frame({100, 60, 300, 360});
+  run_for(50);
+  EXPECT_EQ(layer_widget(window.stage), nullptr) << "nothing runs on the main loop behind the queue's back";
+
+  queue->run_posted();
+  EXPECT_TRUE(layer_reaches(window.stage, 100, 60, 300, 360)) << "the frame set after attach applies after it";
+
+  layer.reset();
+  run_for(50);
+  EXPECT_NE(layer_widget(window.stage), nullptr);
+  queue->run_posted();
+  EXPECT_EQ(layer_widget(window.stage), nullptr);
+}
+
 TEST_F(VideoLayerOnStage, CustomFrameSetBeforeAttachIsKeptAndTakenAtTheFirstFrame) {
   LogRecorder log;
-  PlumoVideoLayer layer;
+  PlumoVideoLayer layer(std::make_shared<GlibMainQueue>());
 
   layer.set_custom_frame({100, 60, 300, 360});
   layer.attach_to_stage(window.stage);
@@ -89,7 +109,7 @@ TEST_F(VideoLayerOnStage, CustomFrameSetBeforeAttachIsKeptAndTakenAtTheFirstFram
 }
 
 TEST_F(VideoLayerOnStage, CustomFrameAppliesAtOnceWhenAttachedAndClearReturnsToTheWholeStage) {
-  PlumoVideoLayer layer;
+  PlumoVideoLayer layer(std::make_shared<GlibMainQueue>());
   layer.attach_to_stage(window.stage);
   ASSERT_TRUE(layer_reaches(window.stage, 0, 0, kStageWidth, kStageHeight));
   LogRecorder log;
@@ -117,7 +137,7 @@ TEST_F(VideoLayerOnStage, CustomFrameAppliesAtOnceWhenAttachedAndClearReturnsToT
 TEST(VideoLayerOnResizedStage, LayerFollowsTheWindowWhenItGrowsAndWhenItShrinks) {
   StageWindow window(400, 300, "rgb(128, 128, 0)");
   const TestPicture picture = TestPicture::quadrants(64, 36);
-  PlumoVideoLayer layer;
+  PlumoVideoLayer layer(std::make_shared<GlibMainQueue>());
   layer.attach_to_stage(window.stage);
   ASSERT_TRUE(layer_reaches(window.stage, 0, 0, 400, 300));
 
@@ -148,7 +168,7 @@ TEST(VideoLayerOnResizedStage, LayerFollowsTheWindowWhenItGrowsAndWhenItShrinks)
 }
 
 TEST_F(VideoLayerOnStage, ReattachMovesTheLayerToTheNewStage) {
-  PlumoVideoLayer layer;
+  PlumoVideoLayer layer(std::make_shared<GlibMainQueue>());
   layer.attach_to_stage(window.stage);
   ASSERT_TRUE(layer_reaches(window.stage, 0, 0, kStageWidth, kStageHeight));
   StageWindow other(320, 240, "rgb(0, 0, 128)");
@@ -168,7 +188,7 @@ TEST_F(VideoLayerOnStage, ReattachMovesTheLayerToTheNewStage) {
 
 TEST_F(VideoLayerOnStage, DetachAndDestroyTakeTheLayerOffTheStage) {
   LogRecorder log;
-  auto layer = std::make_unique<PlumoVideoLayer>();
+  auto layer = std::make_unique<PlumoVideoLayer>(std::make_shared<GlibMainQueue>());
   layer->attach_to_stage(window.stage);
   layer->detach();
   layer->detach();
@@ -184,7 +204,7 @@ TEST_F(VideoLayerOnStage, DetachAndDestroyTakeTheLayerOffTheStage) {
 
 TEST_F(VideoLayerOnStage, FrameLogCountsShownFramesOfAllLayersTogether) {
   LogRecorder log;
-  PlumoVideoLayer primary, secondary;
+  PlumoVideoLayer primary(std::make_shared<GlibMainQueue>()), secondary(std::make_shared<GlibMainQueue>());
   send_frames(primary, picture, 5);  // not attached: dropped, not counted
   primary.attach_to_stage(window.stage);
   secondary.attach_to_stage(window.stage);
@@ -205,7 +225,7 @@ TEST_F(VideoLayerOnStage, FrameLogCountsShownFramesOfAllLayersTogether) {
 
 TEST_F(VideoLayerOnStage, BusyLayerDropsOlderFramesAndShowsTheNewest) {
   LogRecorder log;
-  PlumoVideoLayer layer;
+  PlumoVideoLayer layer(std::make_shared<GlibMainQueue>());
   layer.attach_to_stage(window.stage);
   ASSERT_TRUE(layer_reaches(window.stage, 0, 0, kStageWidth, kStageHeight));
 
@@ -242,7 +262,7 @@ TEST_F(VideoLayerOnStage, BusyLayerDropsOlderFramesAndShowsTheNewest) {
 }
 
 TEST_F(VideoLayerOnStage, EachTimestampedFrameIsReportedOnceWhenItsPaintIsDone) {
-  PlumoVideoLayer layer;
+  PlumoVideoLayer layer(std::make_shared<GlibMainQueue>());
   // Reported on the thread that draws: the main thread, or the direct path's
   // presenting thread.
   std::mutex presented_mutex;
