@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "../peer_connection.h"
-#include "gobject_ptr.h"
+#include "common/gobject_ptr.h"
 #include "ice_agent.h"
 #include "jitter_buffer_probes.h"
 #include "latency_creep_guard.h"
