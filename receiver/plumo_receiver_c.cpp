@@ -7,13 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "receiver/glib_main_queue.h"
 #include "receiver/ice_servers_json.h"
 #include "receiver/log.h"
+#include "receiver/platform/gtk/glib_main_queue.h"
+#include "receiver/platform/gtk/plumo_video_layer.h"
+#include "receiver/platform/gtk/window_attach.h"
 #include "receiver/plumo_receiver.h"
 #include "receiver/sdk/gst/gst_peer_connection_factory.h"
-#include "receiver/video/plumo_video_layer.h"
-#include "receiver/window_attach.h"
 
 struct plumo_receiver {
   std::shared_ptr<plumo::PlumoReceiver> receiver;

@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "receiver/glib_main_queue.h"
-#include "receiver/video/display_path.h"
-#include "receiver/video/plumo_video_layer.h"
+#include "receiver/platform/gtk/display_path.h"
+#include "receiver/platform/gtk/glib_main_queue.h"
+#include "receiver/platform/gtk/plumo_video_layer.h"
 
 namespace plumo {
 namespace {

@@ -16,10 +16,10 @@
 #include <ostream>
 #include <string>
 
-#include "receiver/glib_main_queue.h"
+#include "receiver/platform/gtk/glib_main_queue.h"
+#include "receiver/platform/gtk/plumo_video_layer.h"
 #include "receiver/sdk/gst/gst_video_track.h"
 #include "receiver/sdk/gst/media_branches.h"
-#include "receiver/video/plumo_video_layer.h"
 #include "tests/video/stage_window.h"
 
 namespace plumo {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/gtk/page_capture.h"
-#include "receiver/glib_main_queue.h"
-#include "receiver/video/plumo_video_layer.h"
+#include "receiver/platform/gtk/glib_main_queue.h"
+#include "receiver/platform/gtk/plumo_video_layer.h"
 #include "tests/video/stage_window.h"
 
 namespace plumo {

@@ -7,9 +7,9 @@
 #include <mutex>
 #include <thread>
 
-#include "receiver/glib_main_queue.h"
-#include "receiver/video/display_path.h"
-#include "receiver/video/plumo_video_layer.h"
+#include "receiver/platform/gtk/display_path.h"
+#include "receiver/platform/gtk/glib_main_queue.h"
+#include "receiver/platform/gtk/plumo_video_layer.h"
 #include "tests/receiver/manual_main_queue.h"
 #include "tests/video/stage_window.h"
 

@@ -4,7 +4,7 @@
 #include "platform/gtk/kiosk_window.h"
 #include "platform/gtk/page_capture.h"
 #include "platform/gtk/video_stage.h"
-#include "receiver/video/display_path.h"
+#include "receiver/platform/gtk/display_path.h"
 
 namespace plumo {
 

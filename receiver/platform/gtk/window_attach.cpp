@@ -1,4 +1,4 @@
-#include "window_attach.h"
+#include "receiver/platform/gtk/window_attach.h"
 
 #include <webkit/webkit.h>
 

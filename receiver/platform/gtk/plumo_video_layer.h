@@ -16,8 +16,8 @@
 // Main-thread work goes through the main queue it is given, so that tests can
 // drive it by hand. Destroying the object detaches the layer; the queued
 // main-thread work keeps what it needs alive until it has run.
-#ifndef PLUMO_RECEIVER_VIDEO_PLUMO_VIDEO_LAYER_H
-#define PLUMO_RECEIVER_VIDEO_PLUMO_VIDEO_LAYER_H
+#ifndef PLUMO_RECEIVER_PLATFORM_GTK_PLUMO_VIDEO_LAYER_H
+#define PLUMO_RECEIVER_PLATFORM_GTK_PLUMO_VIDEO_LAYER_H
 
 #include <memory>
 
@@ -50,4 +50,4 @@ class PlumoVideoLayer final : public VideoLayer {
 
 }  // namespace plumo
 
-#endif  // PLUMO_RECEIVER_VIDEO_PLUMO_VIDEO_LAYER_H
+#endif  // PLUMO_RECEIVER_PLATFORM_GTK_PLUMO_VIDEO_LAYER_H

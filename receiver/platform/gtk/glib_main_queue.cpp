@@ -1,5 +1,5 @@
 // The main queue on GLib's default context; see glib_main_queue.h.
-#include "receiver/glib_main_queue.h"
+#include "receiver/platform/gtk/glib_main_queue.h"
 
 #include <glib.h>
 

@@ -1,8 +1,8 @@
 // The window side of attaching a receiver's video: find the window's content
 // and its video stage, and make the window and every web view in it
 // transparent so that the video stage shows through the page.
-#ifndef PLUMO_RECEIVER_WINDOW_ATTACH_H
-#define PLUMO_RECEIVER_WINDOW_ATTACH_H
+#ifndef PLUMO_RECEIVER_PLATFORM_GTK_WINDOW_ATTACH_H
+#define PLUMO_RECEIVER_PLATFORM_GTK_WINDOW_ATTACH_H
 
 #include <gtk/gtk.h>
 
@@ -20,4 +20,4 @@ void make_window_transparent(GtkWindow *window, GtkWidget *content);
 
 }  // namespace plumo
 
-#endif  // PLUMO_RECEIVER_WINDOW_ATTACH_H
+#endif  // PLUMO_RECEIVER_PLATFORM_GTK_WINDOW_ATTACH_H

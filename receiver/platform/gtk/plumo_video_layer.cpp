@@ -1,6 +1,6 @@
 // PlumoVideoLayer: the frame path on the streaming thread and the widget work
 // on the main thread; see plumo_video_layer.h.
-#include "receiver/video/plumo_video_layer.h"
+#include "receiver/platform/gtk/plumo_video_layer.h"
 
 #include <gtk/gtk.h>
 
@@ -8,15 +8,15 @@
 #include <mutex>
 
 #include "receiver/log.h"
-#include "receiver/video/direct_presenter.h"
-#include "receiver/video/direct_video_widget.h"
-#include "receiver/video/display_path.h"
+#include "receiver/platform/gtk/direct_presenter.h"
+#include "receiver/platform/gtk/direct_video_widget.h"
+#include "receiver/platform/gtk/display_path.h"
+#include "receiver/platform/gtk/present_target.h"
+#include "receiver/platform/gtk/video_surface.h"
 #include "receiver/video/frame_mailbox.h"
 #include "receiver/video/layer_geometry.h"
 #include "receiver/video/nv12_frame.h"
-#include "receiver/video/present_target.h"
 #include "receiver/video/shared_slot.h"
-#include "receiver/video/video_surface.h"
 
 namespace plumo {
 namespace {

@@ -5,8 +5,8 @@
 // one first-in-first-out order (window transparency before layer attach,
 // attach before a pending frame); work posted on the main thread itself, while
 // it owns the context, runs at once, which keeps the same order.
-#ifndef PLUMO_RECEIVER_GLIB_MAIN_QUEUE_H
-#define PLUMO_RECEIVER_GLIB_MAIN_QUEUE_H
+#ifndef PLUMO_RECEIVER_PLATFORM_GTK_GLIB_MAIN_QUEUE_H
+#define PLUMO_RECEIVER_PLATFORM_GTK_GLIB_MAIN_QUEUE_H
 
 #include "receiver/main_queue.h"
 
@@ -21,4 +21,4 @@ class GlibMainQueue final : public MainQueue {
 
 }  // namespace plumo
 
-#endif  // PLUMO_RECEIVER_GLIB_MAIN_QUEUE_H
+#endif  // PLUMO_RECEIVER_PLATFORM_GTK_GLIB_MAIN_QUEUE_H
