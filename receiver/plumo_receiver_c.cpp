@@ -98,25 +98,9 @@ void plumo_receiver_add_ice_candidate(plumo_receiver *handle, const char *candid
 
 void plumo_receiver_attach_to_window(plumo_receiver *handle, void *window) {
   if (handle == nullptr || window == nullptr) return;
-  GtkWindow *gtk_window = GTK_WINDOW(window);
-  GtkWidget *content = gtk_window_get_child(gtk_window);
-  if (content == nullptr) {
-    plumo::log_line("[plumo_receiver_c] ERROR: GtkWindow has no content view");
-    return;
+  if (auto stage = plumo::prepare_window_for_video(GTK_WINDOW(window), *main_queue())) {
+    handle->receiver->attach_to_stage(std::move(stage));
   }
-  GtkWidget *stage = plumo::find_video_stage(content);
-  if (stage == nullptr) {
-    plumo::log_line("[plumo_receiver_c] ERROR: GtkWindow has no video stage \"%s\"", plumo::kVideoStageName);
-    return;
-  }
-  g_object_ref(gtk_window);
-  g_object_ref(content);
-  main_queue()->post([gtk_window, content] {
-    plumo::make_window_transparent(gtk_window, content);
-    g_object_unref(content);
-    g_object_unref(gtk_window);
-  });
-  handle->receiver->attach_to_view(stage);
 }
 
 void plumo_receiver_set_rotation(plumo_receiver *handle, int32_t degrees) {

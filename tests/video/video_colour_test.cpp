@@ -118,7 +118,7 @@ TEST_P(VideoColours, BarsShowInTheirTrueColours) {
   constexpr int kStageWidth = 640, kStageHeight = 480;
   test::StageWindow window(kStageWidth, kStageHeight, "rgb(128, 128, 0)");
   PlumoVideoLayer layer(std::make_shared<GlibMainQueue>());
-  layer.attach_to_stage(window.stage);
+  layer.attach_to_stage(window.video_stage);
   ASSERT_TRUE(test::run_until([&] { return gtk_widget_get_first_child(window.stage) != nullptr; }, 5000));
   ColourSource source(c, layer);
 

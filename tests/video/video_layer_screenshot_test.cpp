@@ -81,7 +81,7 @@ TEST(VideoLayerScreenshot, TurnedPictureInItsRectangleWithBlackBarsBeneathTheTra
   layer.set_rotation_degrees(90);
   // Bottom-left origin: on screen from (100, 60) to (400, 420).
   layer.set_custom_frame({100, 60, 300, 360});
-  layer.attach_to_stage(window.stage);
+  layer.attach_to_stage(window.video_stage);
   // Frames are shown only once the attach has run on the main thread.
   ASSERT_TRUE(run_until([&] { return gtk_widget_get_first_child(window.stage) != nullptr; }, 5000));
   const TestPicture picture = TestPicture::quadrants(320, 180);
@@ -121,8 +121,8 @@ TEST(VideoLayerScreenshot, TwoLayersSideBySideEachShowTheirOwnPicture) {
   PlumoVideoLayer left(std::make_shared<GlibMainQueue>()), right(std::make_shared<GlibMainQueue>());
   left.set_custom_frame({0, 0, 320, 480});
   right.set_custom_frame({320, 0, 320, 480});
-  left.attach_to_stage(window.stage);
-  right.attach_to_stage(window.stage);
+  left.attach_to_stage(window.video_stage);
+  right.attach_to_stage(window.video_stage);
   ASSERT_TRUE(run_until(
       [&] { return gtk_widget_get_last_child(window.stage) != gtk_widget_get_first_child(window.stage); }, 5000));
   // Portrait phones: 180x320 pictures fill each half's height, 270 wide.

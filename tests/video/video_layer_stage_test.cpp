@@ -67,7 +67,7 @@ TEST_F(VideoLayerOnStage, AttachPutsTheLayerBeneathEverythingOnTheStageAndFillsI
   LogRecorder log;
   PlumoVideoLayer layer(std::make_shared<GlibMainQueue>());
 
-  layer.attach_to_stage(window.stage);
+  layer.attach_to_stage(window.video_stage);
 
   ASSERT_TRUE(layer_reaches(window.stage, 0, 0, kStageWidth, kStageHeight));
   EXPECT_EQ(gtk_widget_get_first_child(window.stage), layer_widget(window.stage));
@@ -78,7 +78,7 @@ TEST_F(VideoLayerOnStage, AttachPutsTheLayerBeneathEverythingOnTheStageAndFillsI
 TEST_F(VideoLayerOnStage, WidgetWorkWaitsForTheLayersOwnQueueAndRunsInOrder) {
   auto queue = std::make_shared<testing::ManualMainQueue>();
   auto layer = std::make_unique<PlumoVideoLayer>(queue);
-  layer->attach_to_stage(window.stage);
+  layer->attach_to_stage(window.video_stage);
   layer->set_custom_frame({100, 60, 300, 360});
   run_for(50);
   EXPECT_EQ(layer_widget(window.stage), nullptr) << "nothing runs on the main loop behind the queue's back";
@@ -98,7 +98,7 @@ TEST_F(VideoLayerOnStage, CustomFrameSetBeforeAttachIsKeptAndTakenAtTheFirstFram
   PlumoVideoLayer layer(std::make_shared<GlibMainQueue>());
 
   layer.set_custom_frame({100, 60, 300, 360});
-  layer.attach_to_stage(window.stage);
+  layer.attach_to_stage(window.video_stage);
 
   ASSERT_TRUE(layer_reaches(window.stage, 0, 0, kStageWidth, kStageHeight)) << "attach fills the stage first";
   send_frames(layer, picture, 1);
@@ -110,7 +110,7 @@ TEST_F(VideoLayerOnStage, CustomFrameSetBeforeAttachIsKeptAndTakenAtTheFirstFram
 
 TEST_F(VideoLayerOnStage, CustomFrameAppliesAtOnceWhenAttachedAndClearReturnsToTheWholeStage) {
   PlumoVideoLayer layer(std::make_shared<GlibMainQueue>());
-  layer.attach_to_stage(window.stage);
+  layer.attach_to_stage(window.video_stage);
   ASSERT_TRUE(layer_reaches(window.stage, 0, 0, kStageWidth, kStageHeight));
   LogRecorder log;
 
@@ -138,7 +138,7 @@ TEST(VideoLayerOnResizedStage, LayerFollowsTheWindowWhenItGrowsAndWhenItShrinks)
   StageWindow window(400, 300, "rgb(128, 128, 0)");
   const TestPicture picture = TestPicture::quadrants(64, 36);
   PlumoVideoLayer layer(std::make_shared<GlibMainQueue>());
-  layer.attach_to_stage(window.stage);
+  layer.attach_to_stage(window.video_stage);
   ASSERT_TRUE(layer_reaches(window.stage, 0, 0, 400, 300));
 
   struct Step {
@@ -169,12 +169,12 @@ TEST(VideoLayerOnResizedStage, LayerFollowsTheWindowWhenItGrowsAndWhenItShrinks)
 
 TEST_F(VideoLayerOnStage, ReattachMovesTheLayerToTheNewStage) {
   PlumoVideoLayer layer(std::make_shared<GlibMainQueue>());
-  layer.attach_to_stage(window.stage);
+  layer.attach_to_stage(window.video_stage);
   ASSERT_TRUE(layer_reaches(window.stage, 0, 0, kStageWidth, kStageHeight));
   StageWindow other(320, 240, "rgb(0, 0, 128)");
   LogRecorder log;
 
-  layer.attach_to_stage(other.stage);
+  layer.attach_to_stage(other.video_stage);
 
   EXPECT_TRUE(layer_reaches(other.stage, 0, 0, 320, 240));
   EXPECT_EQ(layer_widget(window.stage), nullptr);
@@ -189,13 +189,13 @@ TEST_F(VideoLayerOnStage, ReattachMovesTheLayerToTheNewStage) {
 TEST_F(VideoLayerOnStage, DetachAndDestroyTakeTheLayerOffTheStage) {
   LogRecorder log;
   auto layer = std::make_unique<PlumoVideoLayer>(std::make_shared<GlibMainQueue>());
-  layer->attach_to_stage(window.stage);
+  layer->attach_to_stage(window.video_stage);
   layer->detach();
   layer->detach();
   run_for(50);
   EXPECT_EQ(layer_widget(window.stage), nullptr);
 
-  layer->attach_to_stage(window.stage);
+  layer->attach_to_stage(window.video_stage);
   ASSERT_TRUE(layer_reaches(window.stage, 0, 0, kStageWidth, kStageHeight));
   layer.reset();
   EXPECT_TRUE(run_until([&] { return layer_widget(window.stage) == nullptr; }, 5000));
@@ -206,8 +206,8 @@ TEST_F(VideoLayerOnStage, FrameLogCountsShownFramesOfAllLayersTogether) {
   LogRecorder log;
   PlumoVideoLayer primary(std::make_shared<GlibMainQueue>()), secondary(std::make_shared<GlibMainQueue>());
   send_frames(primary, picture, 5);  // not attached: dropped, not counted
-  primary.attach_to_stage(window.stage);
-  secondary.attach_to_stage(window.stage);
+  primary.attach_to_stage(window.video_stage);
+  secondary.attach_to_stage(window.video_stage);
   ASSERT_TRUE(run_until([&] { return log.lines_containing("Attached").size() == 2; }, 5000));
 
   for (int i = 0; i < 300; ++i) {
@@ -226,7 +226,7 @@ TEST_F(VideoLayerOnStage, FrameLogCountsShownFramesOfAllLayersTogether) {
 TEST_F(VideoLayerOnStage, BusyLayerDropsOlderFramesAndShowsTheNewest) {
   LogRecorder log;
   PlumoVideoLayer layer(std::make_shared<GlibMainQueue>());
-  layer.attach_to_stage(window.stage);
+  layer.attach_to_stage(window.video_stage);
   ASSERT_TRUE(layer_reaches(window.stage, 0, 0, kStageWidth, kStageHeight));
 
   // The main loop does not run while these arrive, so each frame finds the
@@ -275,7 +275,7 @@ TEST_F(VideoLayerOnStage, EachTimestampedFrameIsReportedOnceWhenItsPaintIsDone) 
     std::lock_guard lock(presented_mutex);
     return presented_guarded;
   };
-  layer.attach_to_stage(window.stage);
+  layer.attach_to_stage(window.video_stage);
   ASSERT_TRUE(layer_reaches(window.stage, 0, 0, kStageWidth, kStageHeight));
   auto now_ns = [] { return g_get_monotonic_time() * 1000; };
 

@@ -11,6 +11,7 @@
 #include "receiver/platform/gtk/direct_presenter.h"
 #include "receiver/platform/gtk/direct_video_widget.h"
 #include "receiver/platform/gtk/display_path.h"
+#include "receiver/platform/gtk/gtk_video_stage.h"
 #include "receiver/platform/gtk/present_target.h"
 #include "receiver/platform/gtk/video_surface.h"
 #include "receiver/video/frame_mailbox.h"
@@ -33,9 +34,6 @@ constexpr guint kSettleMs = 200;
 }  // namespace
 
 struct PlumoVideoLayer::State : std::enable_shared_from_this<PlumoVideoLayer::State> {
-  State() { g_weak_ref_init(&stage, nullptr); }
-  ~State() { g_weak_ref_clear(&stage); }
-
   // OpenGL path: streaming thread -> main thread.
   FrameMailbox<Nv12Frame> mailbox;
   // Direct path: set on the main thread at the first attach, then used by
@@ -57,7 +55,7 @@ struct PlumoVideoLayer::State : std::enable_shared_from_this<PlumoVideoLayer::St
   std::unique_ptr<VideoSurface> surface;  // OpenGL path
   GtkWidget *direct_widget = nullptr;     // direct path; a strong reference
   guint settle_source = 0;                // direct path
-  GWeakRef stage;                         // the GtkFixed attached to, weakly: the window may go first
+  std::shared_ptr<GtkVideoStage> stage;   // attached to; it holds its GtkFixed weakly
   int32_t degrees = 0;
   StageBox placement;
   FramePresentedCallback presented;
@@ -71,7 +69,7 @@ using State = PlumoVideoLayer::State;
 GtkWidget *widget_of(State &state) { return state.direct_widget ? state.direct_widget : state.surface->widget(); }
 
 // A strong reference to the stage, or null when detached or when it is gone.
-GtkWidget *ref_stage(State &state) { return static_cast<GtkWidget *>(g_weak_ref_get(&state.stage)); }
+GtkWidget *ref_stage(State &state) { return state.stage ? state.stage->ref_widget() : nullptr; }
 
 VideoRect stage_bounds(GtkWidget *stage) {
   return VideoRect{0, 0, static_cast<double>(gtk_widget_get_width(stage)),
@@ -135,7 +133,7 @@ void detach_now(State &state) {
   GtkWidget *widget = widget_of(state);
   if (GtkWidget *parent = gtk_widget_get_parent(widget)) gtk_fixed_remove(GTK_FIXED(parent), widget);
   state.attached = false;
-  g_weak_ref_set(&state.stage, nullptr);
+  state.stage.reset();
   log_line("[PlumoVideoLayer] Detached");
 }
 
@@ -158,15 +156,21 @@ void make_surface(State &state, GdkDisplay *display) {
   state.surface->set_presented_callback(state.presented);
 }
 
-void attach_now(State &state, GtkWidget *stage) {
+void attach_now(State &state, const std::shared_ptr<GtkVideoStage> &video_stage) {
   detach_now(state);
+  GtkWidget *stage = video_stage ? video_stage->ref_widget() : nullptr;
+  if (stage == nullptr) {
+    log_line("[PlumoVideoLayer] Cannot attach: no video stage");
+    return;
+  }
   if (!GTK_IS_FIXED(stage)) {
     log_line("[PlumoVideoLayer] Cannot attach: %s is not the video stage (a GtkFixed)", G_OBJECT_TYPE_NAME(stage));
+    g_object_unref(stage);
     return;
   }
   if (!state.surface && !state.direct_widget) make_surface(state, gtk_widget_get_display(stage));
   GtkWidget *widget = widget_of(state);
-  g_weak_ref_set(&state.stage, stage);
+  state.stage = video_stage;
   // First child of the stage: drawn before, and so beneath, everything else on it.
   gtk_fixed_put(GTK_FIXED(stage), widget, 0, 0);
   gtk_widget_insert_after(widget, stage, nullptr);
@@ -176,6 +180,7 @@ void attach_now(State &state, GtkWidget *stage) {
   log_line("[PlumoVideoLayer] Attached to view (%.0fx%.0f) sublayers=%lu isOpaque=%d",
            static_cast<double>(gtk_widget_get_width(stage)), static_cast<double>(gtk_widget_get_height(stage)),
            count_children(stage), gtk_widget_get_opacity(stage) >= 1.0 ? 1 : 0);
+  g_object_unref(stage);
 }
 
 // Main thread, queued after frames: keeps the layer at its target (the stage
@@ -218,12 +223,10 @@ PlumoVideoLayer::~PlumoVideoLayer() {
   });
 }
 
-void PlumoVideoLayer::attach_to_stage(GtkWidget *stage) {
+void PlumoVideoLayer::attach_to_stage(std::shared_ptr<VideoStage> stage) {
   state_->uses_widgets = true;
-  g_object_ref(stage);
-  main_queue_->post([state = state_, stage] {
+  main_queue_->post([state = state_, stage = std::dynamic_pointer_cast<GtkVideoStage>(std::move(stage))] {
     attach_now(*state, stage);
-    g_object_unref(stage);
   });
 }
 

@@ -33,7 +33,7 @@ class PlumoVideoLayer final : public VideoLayer {
   PlumoVideoLayer(const PlumoVideoLayer &) = delete;
   PlumoVideoLayer &operator=(const PlumoVideoLayer &) = delete;
 
-  void attach_to_stage(GtkWidget *stage) override;
+  void attach_to_stage(std::shared_ptr<VideoStage> stage) override;
   void detach() override;
   void set_custom_frame(const VideoRect &frame) override;
   void clear_custom_frame() override;

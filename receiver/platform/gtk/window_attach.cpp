@@ -1,26 +1,17 @@
+// Preparing a GTK window for a receiver's video; see window_attach.h.
 #include "receiver/platform/gtk/window_attach.h"
 
 #include <webkit/webkit.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
+#include "common/transparent_window.h"
 #include "receiver/log.h"
+#include "receiver/platform/gtk/gtk_video_stage.h"
 
 namespace plumo {
 namespace {
-
-constexpr const char *kTransparentClass = "plumo-transparent";
-
-void install_transparent_style(GdkDisplay *display) {
-  static GtkCssProvider *provider = nullptr;  // one per process, kept for its life
-  if (provider != nullptr) return;
-  provider = gtk_css_provider_new();
-  gtk_css_provider_load_from_data(provider, "window.plumo-transparent { background: transparent; }", -1);
-  gtk_style_context_add_provider_for_display(display, GTK_STYLE_PROVIDER(provider),
-                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-}
 
 // A widget's extent in its parent, written as "{{x, y}, {width, height}}".
 std::string frame_text(GtkWidget *widget) {
@@ -48,26 +39,28 @@ void visit_below(GtkWidget *widget) {
   }
 }
 
-GtkWidget *find_named(GtkWidget *widget, const char *name) {
-  for (GtkWidget *child = gtk_widget_get_first_child(widget); child != nullptr;
-       child = gtk_widget_get_next_sibling(child)) {
-    if (std::strcmp(gtk_widget_get_name(child), name) == 0) return child;
-    if (GtkWidget *found = find_named(child, name)) return found;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
-GtkWidget *find_video_stage(GtkWidget *content) {
-  if (std::strcmp(gtk_widget_get_name(content), kVideoStageName) == 0) return content;
-  return find_named(content, kVideoStageName);
-}
-
-void make_window_transparent(GtkWindow *window, GtkWidget *content) {
-  install_transparent_style(gtk_widget_get_display(GTK_WIDGET(window)));
-  gtk_widget_add_css_class(GTK_WIDGET(window), kTransparentClass);
-  visit_below(content);
+std::shared_ptr<VideoStage> prepare_window_for_video(GtkWindow *window, MainQueue &main_queue) {
+  GtkWidget *content = gtk_window_get_child(window);
+  if (content == nullptr) {
+    log_line("[plumo_receiver_c] ERROR: GtkWindow has no content view");
+    return nullptr;
+  }
+  std::shared_ptr<GtkVideoStage> stage = window_video_stage(window);
+  if (stage == nullptr) {
+    log_line("[plumo_receiver_c] ERROR: GtkWindow has no video stage \"%s\"", kVideoStageName);
+    return nullptr;
+  }
+  g_object_ref(window);
+  g_object_ref(content);
+  main_queue.post([window, content] {
+    make_window_background_transparent(window);
+    visit_below(content);
+    g_object_unref(content);
+    g_object_unref(window);
+  });
+  return stage;
 }
 
 }  // namespace plumo

@@ -1,22 +1,27 @@
-// The window side of attaching a receiver's video: find the window's content
-// and its video stage, and make the window and every web view in it
-// transparent so that the video stage shows through the page.
+// The window side of attaching a receiver's video, as the C interface does it
+// when given a GTK window: check that the window has content and was given a
+// video stage, make the window and every web view in it transparent so that
+// the stage shows through the page, and hand back the stage for the layer.
 #ifndef PLUMO_RECEIVER_PLATFORM_GTK_WINDOW_ATTACH_H
 #define PLUMO_RECEIVER_PLATFORM_GTK_WINDOW_ATTACH_H
 
 #include <gtk/gtk.h>
 
+#include <memory>
+
+#include "receiver/main_queue.h"
+#include "receiver/video/video_stage.h"
+
 namespace plumo {
 
-inline constexpr const char *kVideoStageName = "plumo-video-stage";
-
-// The first widget named "plumo-video-stage" below `content`, or null.
-GtkWidget *find_video_stage(GtkWidget *content);
-
-// Main thread only. Makes the window's background transparent, then visits
-// every widget below `content` (each before its children), logging it and
-// turning off the background of each web view.
-void make_window_transparent(GtkWindow *window, GtkWidget *content);
+// Reads the window's content on the calling thread and logs what is missing
+// (no content, no video stage), returning null then. Otherwise queues on
+// `main_queue`, without waiting: the window's transparent background, then a
+// visit of every widget below the content (each before its children) that
+// logs it and turns off each web view's background. Returns the window's
+// video stage; layer work queued on `main_queue` after this runs after the
+// visit.
+std::shared_ptr<VideoStage> prepare_window_for_video(GtkWindow *window, MainQueue &main_queue);
 
 }  // namespace plumo
 
