@@ -1,6 +1,6 @@
 // The main thread's work queue as the receiver uses it: first-in-first-out
 // work items and repeating timers. On the desktop it is the GLib default main
-// context (glib_main_queue.h); tests drive a manual one.
+// context (platform/gtk/glib_main_queue.h); tests drive a manual one.
 #ifndef PLUMO_RECEIVER_MAIN_QUEUE_H
 #define PLUMO_RECEIVER_MAIN_QUEUE_H
 

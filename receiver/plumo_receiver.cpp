@@ -163,7 +163,7 @@ void PlumoReceiver::add_ice_candidate(const std::string &candidate, const std::o
   });
 }
 
-void PlumoReceiver::attach_to_view(GtkWidget *view) {
+void PlumoReceiver::attach_to_stage(std::shared_ptr<VideoStage> stage) {
   std::shared_ptr<VideoLayer> layer;
   std::optional<VideoRect> pending_frame;
   std::optional<int32_t> pending_rotation;
@@ -180,7 +180,7 @@ void PlumoReceiver::attach_to_view(GtkWidget *view) {
     if (has_pending_frame_) pending_frame = pending_frame_;
     pending_rotation = pending_rotation_;
   }
-  layer->attach_to_stage(view);
+  layer->attach_to_stage(std::move(stage));
   if (pending_rotation) layer->set_rotation_degrees(*pending_rotation);
   if (pending_frame) {
     layer->set_custom_frame(*pending_frame);

@@ -30,6 +30,7 @@
 #include "main_queue.h"
 #include "media_watchdog.h"
 #include "receiver/video/video_layer.h"
+#include "receiver/video/video_stage.h"
 #include "sdk/peer_connection.h"
 
 namespace plumo {
@@ -67,8 +68,9 @@ class PlumoReceiver final : public sdk::PeerConnectionObserver,
   void set_remote_description(const std::string &sdp, const std::string &type, Completion completion);
   void add_ice_candidate(const std::string &candidate, const std::optional<std::string> &mid, int32_t mline_index,
                          Completion completion);
-  // `view` is the window's video stage.
-  void attach_to_view(GtkWidget *view);
+  // Puts the video layer (made on the first attach) on `stage`, the stage the
+  // host's window was given.
+  void attach_to_stage(std::shared_ptr<VideoStage> stage);
   // The host's rectangle, kept as the pending frame and applied to the layer
   // if there is one; clearing returns the layer to the whole view.
   void set_frame(const VideoRect &rect);

@@ -7,14 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "receiver/glib_main_queue.h"
 #include "receiver/ice_servers_json.h"
 #include "receiver/log.h"
+#include "receiver/platform/gtk/glib_main_queue.h"
+#include "receiver/platform/gtk/plumo_video_layer.h"
+#include "receiver/platform/gtk/window_attach.h"
 #include "receiver/plumo_receiver.h"
 #include "receiver/sdk/gst/gst_peer_connection_factory.h"
-#include "receiver/video/main_queue.h"
-#include "receiver/video/plumo_video_layer.h"
-#include "receiver/window_attach.h"
 
 struct plumo_receiver {
   std::shared_ptr<plumo::PlumoReceiver> receiver;
@@ -24,10 +23,17 @@ namespace {
 
 std::string text_or_empty(const char *text) { return text != nullptr ? text : ""; }
 
+// Every receiver and its layer share the one queue, so that all their
+// main-thread work keeps one first-in-first-out order.
+const std::shared_ptr<plumo::MainQueue> &main_queue() {
+  static const std::shared_ptr<plumo::MainQueue> queue = std::make_shared<plumo::GlibMainQueue>();
+  return queue;
+}
+
 plumo::PlumoReceiver::Environment desktop_environment() {
-  static const auto main_queue = std::make_shared<plumo::GlibMainQueue>();
   return plumo::PlumoReceiver::Environment{[] { return std::make_unique<plumo::gst::GstPeerConnectionFactory>(); },
-                                           main_queue, [] { return std::make_shared<plumo::PlumoVideoLayer>(); }};
+                                           main_queue(),
+                                           [] { return std::make_shared<plumo::PlumoVideoLayer>(main_queue()); }};
 }
 
 }  // namespace
@@ -92,25 +98,9 @@ void plumo_receiver_add_ice_candidate(plumo_receiver *handle, const char *candid
 
 void plumo_receiver_attach_to_window(plumo_receiver *handle, void *window) {
   if (handle == nullptr || window == nullptr) return;
-  GtkWindow *gtk_window = GTK_WINDOW(window);
-  GtkWidget *content = gtk_window_get_child(gtk_window);
-  if (content == nullptr) {
-    plumo::log_line("[plumo_receiver_c] ERROR: GtkWindow has no content view");
-    return;
+  if (auto stage = plumo::prepare_window_for_video(GTK_WINDOW(window), *main_queue())) {
+    handle->receiver->attach_to_stage(std::move(stage));
   }
-  GtkWidget *stage = plumo::find_video_stage(content);
-  if (stage == nullptr) {
-    plumo::log_line("[plumo_receiver_c] ERROR: GtkWindow has no video stage \"%s\"", plumo::kVideoStageName);
-    return;
-  }
-  g_object_ref(gtk_window);
-  g_object_ref(content);
-  plumo::run_on_main([gtk_window, content] {
-    plumo::make_window_transparent(gtk_window, content);
-    g_object_unref(content);
-    g_object_unref(gtk_window);
-  });
-  handle->receiver->attach_to_view(stage);
 }
 
 void plumo_receiver_set_rotation(plumo_receiver *handle, int32_t degrees) {

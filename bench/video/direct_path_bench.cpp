@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "receiver/platform/gtk/x11_shm_output.h"
 #include "receiver/video/frame_converter.h"
 #include "receiver/video/page_overlay.h"
-#include "receiver/video/x11_shm_output.h"
 
 namespace plumo {
 namespace {

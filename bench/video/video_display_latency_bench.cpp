@@ -16,8 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "receiver/video/display_path.h"
-#include "receiver/video/plumo_video_layer.h"
+#include "receiver/platform/gtk/display_path.h"
+#include "receiver/platform/gtk/glib_main_queue.h"
+#include "receiver/platform/gtk/gtk_video_stage.h"
+#include "receiver/platform/gtk/plumo_video_layer.h"
 
 namespace plumo {
 namespace {
@@ -43,7 +45,7 @@ struct Window {
     gtk_window_set_default_size(GTK_WINDOW(window), kWidth, kHeight);
     GtkWidget *overlay = gtk_overlay_new();
     stage = gtk_fixed_new();
-    gtk_widget_set_name(stage, "plumo-video-stage");
+    set_window_video_stage(GTK_WINDOW(window), stage);
     gtk_overlay_set_child(GTK_OVERLAY(overlay), stage);
     GtkWidget *web_view = webkit_web_view_new();
     const GdkRGBA clear = {0, 0, 0, 0};
@@ -77,8 +79,8 @@ void BM_FrameToScreen_1080p(benchmark::State &state) {
     state.SkipWithError("the layer draws without OpenGL here; set PLUMO_DISPLAY_PATH=opengl");
     return;
   }
-  PlumoVideoLayer layer;
-  layer.attach_to_stage(window.stage);
+  PlumoVideoLayer layer(std::make_shared<GlibMainQueue>());
+  layer.attach_to_stage(window_video_stage(GTK_WINDOW(window.window)));
   Window::run_for(std::chrono::milliseconds(500));
   PaintWatch watch;
   // The layer's own render handler ends the signal, so watch its start. The

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "bench/video/headless_gl_context.h"
+#include "receiver/platform/gtk/nv12_gl_renderer.h"
 #include "receiver/video/layer_geometry.h"
 #include "receiver/video/nv12_frame.h"
-#include "receiver/video/nv12_gl_renderer.h"
 
 namespace plumo {
 namespace {

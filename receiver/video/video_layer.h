@@ -4,7 +4,7 @@
 // fake while PlumoVideoLayer draws on the window for real.
 //
 // Every call may come from any thread and returns without waiting: widget
-// work is queued on the main thread's default GLib context in call order.
+// work is queued on the main queue in call order.
 // display_frame is called on a media streaming thread. The frame-presented
 // notification runs on the thread that draws (today the main thread).
 #ifndef PLUMO_RECEIVER_VIDEO_VIDEO_LAYER_H
@@ -12,11 +12,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "receiver/video/i420_frame.h"
 #include "receiver/video/video_rect.h"
-
-typedef struct _GtkWidget GtkWidget;
+#include "receiver/video/video_stage.h"
 
 namespace plumo {
 
@@ -30,10 +30,10 @@ class VideoLayer {
  public:
   virtual ~VideoLayer() = default;
 
-  // Puts the layer beneath everything else on `stage`, the window's video
-  // stage (the GtkFixed named "plumo-video-stage"), filling it until a custom
-  // frame is set. Attaching while attached moves the layer to the new stage.
-  virtual void attach_to_stage(GtkWidget *stage) = 0;
+  // Puts the layer beneath everything else on `stage`, the stage the host's
+  // window was given, filling it until a custom frame is set. Attaching while
+  // attached moves the layer to the new stage.
+  virtual void attach_to_stage(std::shared_ptr<VideoStage> stage) = 0;
   // Takes the layer off its stage; nothing when not attached.
   virtual void detach() = 0;
 

@@ -29,7 +29,7 @@ LoopbackSession::LoopbackSession(SentVideoCodec codec) {
     std::lock_guard lock(mutex_);
     track_kinds_.insert(kind);
   });
-  receiver->attach_to_view(nullptr);
+  receiver->attach_to_stage(std::make_shared<VideoStage>());
   receiver->create_offer();
 }
 

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "receiver/sdk/gst/gobject_ptr.h"
+#include "common/gobject_ptr.h"
 
 namespace plumo::gst {
 namespace {

@@ -376,7 +376,7 @@ TEST_F(ReceiverTest, FramesReachTheLayerOnlyBetweenAttachAndDestroy) {
   ASSERT_NE(renderer, nullptr);
   renderer->render_frame(FakeVideoFrame{});
   EXPECT_EQ(layers_made, 0) << "a frame before attach makes no layer";
-  receiver->attach_to_view(nullptr);
+  receiver->attach_to_stage(std::make_shared<VideoStage>());
   renderer->render_frame(FakeVideoFrame{});
   renderer->render_frame(FakeVideoFrame{});
   EXPECT_EQ(layer->frames(), 2);
@@ -387,7 +387,7 @@ TEST_F(ReceiverTest, FramesReachTheLayerOnlyBetweenAttachAndDestroy) {
 
 TEST_F(ReceiverTest, FramesCarryTheirTimestampAndPresentedFramesReachTheConnectionUntilDestroy) {
   auto renderer = add_video_track()->renderer();
-  receiver->attach_to_view(nullptr);
+  receiver->attach_to_stage(std::make_shared<VideoStage>());
   renderer->render_frame(FakeVideoFrame{90'000});
   EXPECT_EQ(layer->last_timestamp_ns(), 90'000);
   renderer->render_frame(FakeVideoFrame{});
@@ -403,14 +403,16 @@ TEST_F(ReceiverTest, FramesCarryTheirTimestampAndPresentedFramesReachTheConnecti
 TEST_F(ReceiverTest, GeometrySetBeforeAttachIsAppliedAfterIt) {
   receiver->set_rotation(-90);
   receiver->set_frame(VideoRect{10, 20, 300, 400});
-  receiver->attach_to_view(nullptr);
+  const auto stage = std::make_shared<VideoStage>();
+  receiver->attach_to_stage(stage);
   EXPECT_THAT(layer->calls(), ElementsAre("attach", "rotation -90", "frame 10,20,300,400"));
+  EXPECT_EQ(layer->stage(), stage) << "the host's stage reaches the layer";
   EXPECT_EQ(log.count("[PlumoReceiver] Applied pending frame (10, 20, 300, 400)"), 1);
   EXPECT_EQ(log.count("[PlumoReceiver] Video layer attached to view"), 1);
 
   receiver->set_frame(VideoRect{1, 2, 3, 4});
   receiver->clear_frame();
-  receiver->attach_to_view(nullptr);
+  receiver->attach_to_stage(std::make_shared<VideoStage>());
   EXPECT_EQ(layers_made, 1) << "a later attach reuses the layer";
   EXPECT_THAT(layer->calls(), ElementsAre("attach", "rotation -90", "frame 10,20,300,400", "frame 1,2,3,4", "clear",
                                           "attach", "rotation -90"));
@@ -419,7 +421,7 @@ TEST_F(ReceiverTest, GeometrySetBeforeAttachIsAppliedAfterIt) {
 TEST_F(ReceiverTest, ClearBeforeAttachCancelsThePendingFrame) {
   receiver->set_frame(VideoRect{10, 20, 300, 400});
   receiver->clear_frame();
-  receiver->attach_to_view(nullptr);
+  receiver->attach_to_stage(std::make_shared<VideoStage>());
   EXPECT_THAT(layer->calls(), ElementsAre("attach"));
 }
 
@@ -434,7 +436,7 @@ TEST_F(ReceiverTest, TeardownRunsInOrderOnce) {
   receiver->on_ice_connection_change(sdk::IceConnectionState::kConnected);
   main_queue->run_posted();
   add_video_track();
-  receiver->attach_to_view(nullptr);
+  receiver->attach_to_stage(std::make_shared<VideoStage>());
   events->clear();
 
   receiver->destroy();

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "loopback_sender.h"
+#include "receiver/platform/gtk/gtk_video_stage.h"
 #include "receiver/plumo_receiver_c.h"
 
 namespace plumo::testing {
@@ -105,7 +106,7 @@ GtkWindow *stage_window() {
     gtk_window_set_default_size(created, 640, 360);
     GtkWidget *overlay = gtk_overlay_new();
     GtkWidget *stage = gtk_fixed_new();
-    gtk_widget_set_name(stage, "plumo-video-stage");
+    plumo::set_window_video_stage(created, stage);
     gtk_overlay_set_child(GTK_OVERLAY(overlay), stage);
     gtk_window_set_child(created, overlay);
     gtk_window_present(created);

@@ -26,7 +26,13 @@ class RecordingVideoLayer final : public VideoLayer {
   explicit RecordingVideoLayer(std::function<void(const std::string &)> on_call = nullptr)
       : on_call_(std::move(on_call)) {}
 
-  void attach_to_stage(GtkWidget *) override { record("attach"); }
+  void attach_to_stage(std::shared_ptr<VideoStage> stage) override {
+    {
+      std::lock_guard lock(mutex_);
+      stage_ = std::move(stage);
+    }
+    record("attach");
+  }
   void detach() override { record("detach"); }
   void set_custom_frame(const VideoRect &frame) override {
     record("frame " + std::to_string(static_cast<int>(frame.x)) + "," + std::to_string(static_cast<int>(frame.y)) +
@@ -105,6 +111,11 @@ class RecordingVideoLayer final : public VideoLayer {
     std::lock_guard lock(mutex_);
     return last_timestamp_ns_;
   }
+  // The stage of the last attach.
+  std::shared_ptr<VideoStage> stage() const {
+    std::lock_guard lock(mutex_);
+    return stage_;
+  }
 
  private:
   void record(const std::string &call) {
@@ -118,6 +129,7 @@ class RecordingVideoLayer final : public VideoLayer {
   const std::function<void(const std::string &)> on_call_;
   mutable std::mutex mutex_;
   std::vector<std::string> calls_;
+  std::shared_ptr<VideoStage> stage_;
   int frames_ = 0;
   int decoded_frames_ = 0;
   int last_width_ = 0, last_height_ = 0;

@@ -10,6 +10,7 @@
 #include <chrono>
 
 #include "log_capture.h"
+#include "receiver/platform/gtk/gtk_video_stage.h"
 #include "receiver/plumo_receiver_c.h"
 
 namespace plumo::testing {
@@ -41,7 +42,7 @@ class WindowAttachTest : public ::testing::Test {
     gtk_window_set_default_size(window, 640, 360);
     GtkWidget *overlay = gtk_overlay_new();
     stage = gtk_fixed_new();
-    gtk_widget_set_name(stage, "plumo-video-stage");
+    set_window_video_stage(window, stage);
     gtk_overlay_set_child(GTK_OVERLAY(overlay), stage);
     web_view = webkit_web_view_new();
     gtk_overlay_add_overlay(GTK_OVERLAY(overlay), web_view);
@@ -94,9 +95,12 @@ TEST_F(WindowAttachTest, WindowWithoutContentOrStageIsRefused) {
   GtkWindow *empty = GTK_WINDOW(gtk_window_new());
   plumo_receiver_attach_to_window(receiver, empty);
   EXPECT_EQ(log.count("[plumo_receiver_c] ERROR: GtkWindow has no content view"), 1);
-  gtk_window_set_child(empty, gtk_label_new("no stage"));
+  GtkWidget *named_only = gtk_fixed_new();
+  gtk_widget_set_name(named_only, "plumo-video-stage");
+  gtk_window_set_child(empty, named_only);
   plumo_receiver_attach_to_window(receiver, empty);
-  EXPECT_EQ(log.count("[plumo_receiver_c] ERROR: GtkWindow has no video stage \"plumo-video-stage\""), 1);
+  EXPECT_EQ(log.count("[plumo_receiver_c] ERROR: GtkWindow has no video stage \"plumo-video-stage\""), 1)
+      << "a widget of that name is no stage until the window is given it";
   EXPECT_EQ(log.count("[PlumoReceiver] Video layer attached to view"), 0);
   gtk_window_destroy(empty);
 }

@@ -1,7 +1,7 @@
 // The run-time choice between the OpenGL and the direct display path: software
 // or missing OpenGL on X11 with shared memory goes direct, a GPU keeps OpenGL,
 // and the environment's switch wins where the display allows it.
-#include "receiver/video/display_path.h"
+#include "receiver/platform/gtk/display_path.h"
 
 #include <gtest/gtest.h>
 

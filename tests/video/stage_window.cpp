@@ -19,9 +19,10 @@ StageWindow::StageWindow(int width, int height, const char *stage_css_colour) {
   gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
   gtk_window_set_default_size(GTK_WINDOW(window), width, height);
   overlay = gtk_overlay_new();
-  const VideoStage video_stage = create_video_stage("plumo-video-stage");
-  stage = video_stage.stage;
-  gtk_overlay_set_child(GTK_OVERLAY(overlay), video_stage.frame);
+  gtk_overlay_set_child(GTK_OVERLAY(overlay), create_video_stage(GTK_WINDOW(window)));
+  video_stage = window_video_stage(GTK_WINDOW(window));
+  stage = video_stage->ref_widget();
+  g_object_unref(stage);  // the window keeps it
   gtk_window_set_child(GTK_WINDOW(window), overlay);
 
   GtkCssProvider *css = gtk_css_provider_new();

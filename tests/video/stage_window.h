@@ -10,10 +10,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "receiver/platform/gtk/gtk_video_stage.h"
 #include "tests/video/test_picture.h"
 
 namespace plumo::test {
@@ -21,7 +23,8 @@ namespace plumo::test {
 struct StageWindow {
   GtkWidget *window = nullptr;
   GtkWidget *overlay = nullptr;
-  GtkWidget *stage = nullptr;  // GtkFixed "plumo-video-stage"
+  GtkWidget *stage = nullptr;                  // GtkFixed "plumo-video-stage"
+  std::shared_ptr<GtkVideoStage> video_stage;  // the window's, for layers to attach to
 
   // Opens a width x height window at the screen's top-left corner; the stage
   // shows `stage_css_colour` where no layer covers it.

@@ -16,9 +16,10 @@
 #include <ostream>
 #include <string>
 
+#include "receiver/platform/gtk/glib_main_queue.h"
+#include "receiver/platform/gtk/plumo_video_layer.h"
 #include "receiver/sdk/gst/gst_video_track.h"
 #include "receiver/sdk/gst/media_branches.h"
-#include "receiver/video/plumo_video_layer.h"
 #include "tests/video/stage_window.h"
 
 namespace plumo {
@@ -116,8 +117,8 @@ TEST_P(VideoColours, BarsShowInTheirTrueColours) {
   const ColourCase &c = GetParam();
   constexpr int kStageWidth = 640, kStageHeight = 480;
   test::StageWindow window(kStageWidth, kStageHeight, "rgb(128, 128, 0)");
-  PlumoVideoLayer layer;
-  layer.attach_to_stage(window.stage);
+  PlumoVideoLayer layer(std::make_shared<GlibMainQueue>());
+  layer.attach_to_stage(window.video_stage);
   ASSERT_TRUE(test::run_until([&] { return gtk_widget_get_first_child(window.stage) != nullptr; }, 5000));
   ColourSource source(c, layer);
 

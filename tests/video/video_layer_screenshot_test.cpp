@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "platform/gtk/page_capture.h"
-#include "receiver/video/plumo_video_layer.h"
+#include "receiver/platform/gtk/glib_main_queue.h"
+#include "receiver/platform/gtk/plumo_video_layer.h"
 #include "tests/video/stage_window.h"
 
 namespace plumo {
@@ -75,12 +76,12 @@ TEST(VideoLayerScreenshot, TurnedPictureInItsRectangleWithBlackBarsBeneathTheTra
   GtkWidget *web_view = add_transparent_page(window);
   ASSERT_TRUE(run_until([&] { return !webkit_web_view_is_loading(WEBKIT_WEB_VIEW(web_view)); }, 20000));
 
-  PlumoVideoLayer layer;
+  PlumoVideoLayer layer(std::make_shared<GlibMainQueue>());
   // A quarter turn counter-clockwise, asked for before the layer is attached.
   layer.set_rotation_degrees(90);
   // Bottom-left origin: on screen from (100, 60) to (400, 420).
   layer.set_custom_frame({100, 60, 300, 360});
-  layer.attach_to_stage(window.stage);
+  layer.attach_to_stage(window.video_stage);
   // Frames are shown only once the attach has run on the main thread.
   ASSERT_TRUE(run_until([&] { return gtk_widget_get_first_child(window.stage) != nullptr; }, 5000));
   const TestPicture picture = TestPicture::quadrants(320, 180);
@@ -117,11 +118,11 @@ TEST(VideoLayerScreenshot, TwoLayersSideBySideEachShowTheirOwnPicture) {
   StageWindow window(640, 480, "rgb(128, 128, 0)");
   GtkWidget *web_view = add_transparent_page(window);
   ASSERT_TRUE(run_until([&] { return !webkit_web_view_is_loading(WEBKIT_WEB_VIEW(web_view)); }, 20000));
-  PlumoVideoLayer left, right;
+  PlumoVideoLayer left(std::make_shared<GlibMainQueue>()), right(std::make_shared<GlibMainQueue>());
   left.set_custom_frame({0, 0, 320, 480});
   right.set_custom_frame({320, 0, 320, 480});
-  left.attach_to_stage(window.stage);
-  right.attach_to_stage(window.stage);
+  left.attach_to_stage(window.video_stage);
+  right.attach_to_stage(window.video_stage);
   ASSERT_TRUE(run_until(
       [&] { return gtk_widget_get_last_child(window.stage) != gtk_widget_get_first_child(window.stage); }, 5000));
   // Portrait phones: 180x320 pictures fill each half's height, 270 wide.

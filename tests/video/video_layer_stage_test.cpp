@@ -7,8 +7,10 @@
 #include <mutex>
 #include <thread>
 
-#include "receiver/video/display_path.h"
-#include "receiver/video/plumo_video_layer.h"
+#include "receiver/platform/gtk/display_path.h"
+#include "receiver/platform/gtk/glib_main_queue.h"
+#include "receiver/platform/gtk/plumo_video_layer.h"
+#include "tests/receiver/manual_main_queue.h"
 #include "tests/video/stage_window.h"
 
 namespace plumo {
@@ -63,9 +65,9 @@ TEST_F(VideoLayerOnStage, AttachPutsTheLayerBeneathEverythingOnTheStageAndFillsI
   GtkWidget *page_stand_in = gtk_label_new("page");
   gtk_fixed_put(GTK_FIXED(window.stage), page_stand_in, 10, 10);
   LogRecorder log;
-  PlumoVideoLayer layer;
+  PlumoVideoLayer layer(std::make_shared<GlibMainQueue>());
 
-  layer.attach_to_stage(window.stage);
+  layer.attach_to_stage(window.video_stage);
 
   ASSERT_TRUE(layer_reaches(window.stage, 0, 0, kStageWidth, kStageHeight));
   EXPECT_EQ(gtk_widget_get_first_child(window.stage), layer_widget(window.stage));
@@ -73,12 +75,30 @@ TEST_F(VideoLayerOnStage, AttachPutsTheLayerBeneathEverythingOnTheStageAndFillsI
             std::vector<std::string>{"[PlumoVideoLayer] Attached to view (640x480) sublayers=2 isOpaque=1"});
 }
 
+TEST_F(VideoLayerOnStage, WidgetWorkWaitsForTheLayersOwnQueueAndRunsInOrder) {
+  auto queue = std::make_shared<testing::ManualMainQueue>();
+  auto layer = std::make_unique<PlumoVideoLayer>(queue);
+  layer->attach_to_stage(window.video_stage);
+  layer->set_custom_frame({100, 60, 300, 360});
+  run_for(50);
+  EXPECT_EQ(layer_widget(window.stage), nullptr) << "nothing runs on the main loop behind the queue's back";
+
+  queue->run_posted();
+  EXPECT_TRUE(layer_reaches(window.stage, 100, 60, 300, 360)) << "the frame set after attach applies after it";
+
+  layer.reset();
+  run_for(50);
+  EXPECT_NE(layer_widget(window.stage), nullptr);
+  queue->run_posted();
+  EXPECT_EQ(layer_widget(window.stage), nullptr);
+}
+
 TEST_F(VideoLayerOnStage, CustomFrameSetBeforeAttachIsKeptAndTakenAtTheFirstFrame) {
   LogRecorder log;
-  PlumoVideoLayer layer;
+  PlumoVideoLayer layer(std::make_shared<GlibMainQueue>());
 
   layer.set_custom_frame({100, 60, 300, 360});
-  layer.attach_to_stage(window.stage);
+  layer.attach_to_stage(window.video_stage);
 
   ASSERT_TRUE(layer_reaches(window.stage, 0, 0, kStageWidth, kStageHeight)) << "attach fills the stage first";
   send_frames(layer, picture, 1);
@@ -89,8 +109,8 @@ TEST_F(VideoLayerOnStage, CustomFrameSetBeforeAttachIsKeptAndTakenAtTheFirstFram
 }
 
 TEST_F(VideoLayerOnStage, CustomFrameAppliesAtOnceWhenAttachedAndClearReturnsToTheWholeStage) {
-  PlumoVideoLayer layer;
-  layer.attach_to_stage(window.stage);
+  PlumoVideoLayer layer(std::make_shared<GlibMainQueue>());
+  layer.attach_to_stage(window.video_stage);
   ASSERT_TRUE(layer_reaches(window.stage, 0, 0, kStageWidth, kStageHeight));
   LogRecorder log;
 
@@ -117,8 +137,8 @@ TEST_F(VideoLayerOnStage, CustomFrameAppliesAtOnceWhenAttachedAndClearReturnsToT
 TEST(VideoLayerOnResizedStage, LayerFollowsTheWindowWhenItGrowsAndWhenItShrinks) {
   StageWindow window(400, 300, "rgb(128, 128, 0)");
   const TestPicture picture = TestPicture::quadrants(64, 36);
-  PlumoVideoLayer layer;
-  layer.attach_to_stage(window.stage);
+  PlumoVideoLayer layer(std::make_shared<GlibMainQueue>());
+  layer.attach_to_stage(window.video_stage);
   ASSERT_TRUE(layer_reaches(window.stage, 0, 0, 400, 300));
 
   struct Step {
@@ -148,13 +168,13 @@ TEST(VideoLayerOnResizedStage, LayerFollowsTheWindowWhenItGrowsAndWhenItShrinks)
 }
 
 TEST_F(VideoLayerOnStage, ReattachMovesTheLayerToTheNewStage) {
-  PlumoVideoLayer layer;
-  layer.attach_to_stage(window.stage);
+  PlumoVideoLayer layer(std::make_shared<GlibMainQueue>());
+  layer.attach_to_stage(window.video_stage);
   ASSERT_TRUE(layer_reaches(window.stage, 0, 0, kStageWidth, kStageHeight));
   StageWindow other(320, 240, "rgb(0, 0, 128)");
   LogRecorder log;
 
-  layer.attach_to_stage(other.stage);
+  layer.attach_to_stage(other.video_stage);
 
   EXPECT_TRUE(layer_reaches(other.stage, 0, 0, 320, 240));
   EXPECT_EQ(layer_widget(window.stage), nullptr);
@@ -168,14 +188,14 @@ TEST_F(VideoLayerOnStage, ReattachMovesTheLayerToTheNewStage) {
 
 TEST_F(VideoLayerOnStage, DetachAndDestroyTakeTheLayerOffTheStage) {
   LogRecorder log;
-  auto layer = std::make_unique<PlumoVideoLayer>();
-  layer->attach_to_stage(window.stage);
+  auto layer = std::make_unique<PlumoVideoLayer>(std::make_shared<GlibMainQueue>());
+  layer->attach_to_stage(window.video_stage);
   layer->detach();
   layer->detach();
   run_for(50);
   EXPECT_EQ(layer_widget(window.stage), nullptr);
 
-  layer->attach_to_stage(window.stage);
+  layer->attach_to_stage(window.video_stage);
   ASSERT_TRUE(layer_reaches(window.stage, 0, 0, kStageWidth, kStageHeight));
   layer.reset();
   EXPECT_TRUE(run_until([&] { return layer_widget(window.stage) == nullptr; }, 5000));
@@ -184,10 +204,10 @@ TEST_F(VideoLayerOnStage, DetachAndDestroyTakeTheLayerOffTheStage) {
 
 TEST_F(VideoLayerOnStage, FrameLogCountsShownFramesOfAllLayersTogether) {
   LogRecorder log;
-  PlumoVideoLayer primary, secondary;
+  PlumoVideoLayer primary(std::make_shared<GlibMainQueue>()), secondary(std::make_shared<GlibMainQueue>());
   send_frames(primary, picture, 5);  // not attached: dropped, not counted
-  primary.attach_to_stage(window.stage);
-  secondary.attach_to_stage(window.stage);
+  primary.attach_to_stage(window.video_stage);
+  secondary.attach_to_stage(window.video_stage);
   ASSERT_TRUE(run_until([&] { return log.lines_containing("Attached").size() == 2; }, 5000));
 
   for (int i = 0; i < 300; ++i) {
@@ -205,8 +225,8 @@ TEST_F(VideoLayerOnStage, FrameLogCountsShownFramesOfAllLayersTogether) {
 
 TEST_F(VideoLayerOnStage, BusyLayerDropsOlderFramesAndShowsTheNewest) {
   LogRecorder log;
-  PlumoVideoLayer layer;
-  layer.attach_to_stage(window.stage);
+  PlumoVideoLayer layer(std::make_shared<GlibMainQueue>());
+  layer.attach_to_stage(window.video_stage);
   ASSERT_TRUE(layer_reaches(window.stage, 0, 0, kStageWidth, kStageHeight));
 
   // The main loop does not run while these arrive, so each frame finds the
@@ -242,7 +262,7 @@ TEST_F(VideoLayerOnStage, BusyLayerDropsOlderFramesAndShowsTheNewest) {
 }
 
 TEST_F(VideoLayerOnStage, EachTimestampedFrameIsReportedOnceWhenItsPaintIsDone) {
-  PlumoVideoLayer layer;
+  PlumoVideoLayer layer(std::make_shared<GlibMainQueue>());
   // Reported on the thread that draws: the main thread, or the direct path's
   // presenting thread.
   std::mutex presented_mutex;
@@ -255,7 +275,7 @@ TEST_F(VideoLayerOnStage, EachTimestampedFrameIsReportedOnceWhenItsPaintIsDone) 
     std::lock_guard lock(presented_mutex);
     return presented_guarded;
   };
-  layer.attach_to_stage(window.stage);
+  layer.attach_to_stage(window.video_stage);
   ASSERT_TRUE(layer_reaches(window.stage, 0, 0, kStageWidth, kStageHeight));
   auto now_ns = [] { return g_get_monotonic_time() * 1000; };
 

@@ -4,7 +4,7 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
-#include "platform/gtk/gobject_ptr.h"
+#include "common/gobject_ptr.h"
 #include "platform/gtk/main_window.h"
 #include "platform/gtk/page_web_view.h"
 #include "platform/page_origin.h"

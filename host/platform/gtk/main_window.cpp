@@ -1,25 +1,15 @@
 #include "platform/gtk/main_window.h"
 
+#include "common/transparent_window.h"
 #include "platform/gtk/bare_x11_fullscreen.h"
 #include "platform/gtk/kiosk_window.h"
 #include "platform/gtk/page_capture.h"
 #include "platform/gtk/video_stage.h"
-#include "receiver/video/display_path.h"
+#include "receiver/platform/gtk/display_path.h"
 
 namespace plumo {
 
 namespace {
-
-constexpr const char* kTransparentClass = "plumo-transparent";
-
-void make_background_transparent(GtkWidget* window) {
-  GtkCssProvider* css = gtk_css_provider_new();
-  gtk_css_provider_load_from_data(css, "window.plumo-transparent { background: none; }", -1);
-  gtk_style_context_add_provider_for_display(gtk_widget_get_display(window), GTK_STYLE_PROVIDER(css),
-                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  g_object_unref(css);
-  gtk_widget_add_css_class(window, kTransparentClass);
-}
 
 GtkWindow* active_window(gpointer application) {
   return gtk_application_get_active_window(GTK_APPLICATION(application));
@@ -53,10 +43,10 @@ GtkWindow* create_main_window(GtkApplication* application, const WindowConfig& c
   gtk_window_set_default_size(GTK_WINDOW(window), config.width, config.height);
   gtk_window_set_decorated(GTK_WINDOW(window), config.decorated);
   gtk_window_set_resizable(GTK_WINDOW(window), TRUE);
-  if (config.transparent) make_background_transparent(window);
+  if (config.transparent) make_window_background_transparent(GTK_WINDOW(window));
 
   GtkWidget* overlay = gtk_overlay_new();
-  gtk_overlay_set_child(GTK_OVERLAY(overlay), create_video_stage(kVideoStageName).frame);
+  gtk_overlay_set_child(GTK_OVERLAY(overlay), create_video_stage(GTK_WINDOW(window)));
   gtk_widget_set_hexpand(page, TRUE);
   gtk_widget_set_vexpand(page, TRUE);
   gtk_overlay_add_overlay(GTK_OVERLAY(overlay), page_capture_new(page));

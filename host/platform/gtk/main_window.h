@@ -1,8 +1,8 @@
-// The application's one window: the video stage (a GtkFixed named
-// "plumo-video-stage", where receivers place their video layers) beneath the
-// page's web view in a GtkOverlay, a transparent background so the stage
-// shows through the page, and the standard keyboard items (quit, hide,
-// full-screen toggle). Main thread only.
+// The application's one window: the video stage (where receivers place their
+// video layers, handed to them through the window) beneath the page's web
+// view in a GtkOverlay, a transparent background so the stage shows through
+// the page, and the standard keyboard items (quit, hide, full-screen toggle).
+// Main thread only.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -10,8 +10,6 @@
 #include "platform/web_view_host.h"
 
 namespace plumo {
-
-inline constexpr const char* kVideoStageName = "plumo-video-stage";
 
 // Creates, shows and returns the window, with `page` as the overlay on top.
 GtkWindow* create_main_window(GtkApplication* application, const WindowConfig& config, GtkWidget* page);

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include "receiver/video/display_path.h"
+#include "receiver/platform/gtk/display_path.h"
 #include "receiver/video/page_overlay.h"
 
 G_DECLARE_FINAL_TYPE(PlumoPageCapture, plumo_page_capture, PLUMO, PAGE_CAPTURE, GtkWidget)

@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "common/gobject_ptr.h"
 #include "platform/bridge_message.h"
-#include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/host_bridge_script.h"
 #include "platform/page_origin.h"
 

@@ -1,6 +1,8 @@
 // A size-neutral frame around the video stage; see video_stage.h.
 #include "platform/gtk/video_stage.h"
 
+#include "receiver/platform/gtk/gtk_video_stage.h"
+
 G_DECLARE_FINAL_TYPE(PlumoStageFrame, plumo_stage_frame, PLUMO, STAGE_FRAME, GtkWidget)
 
 struct _PlumoStageFrame {
@@ -39,14 +41,14 @@ static void plumo_stage_frame_init(PlumoStageFrame*) {}
 
 namespace plumo {
 
-VideoStage create_video_stage(const char* name) {
+GtkWidget* create_video_stage(GtkWindow* window) {
   GtkWidget* frame = GTK_WIDGET(g_object_new(plumo_stage_frame_get_type(), nullptr));
   GtkWidget* stage = gtk_fixed_new();
-  gtk_widget_set_name(stage, name);
   gtk_widget_set_parent(stage, frame);
   gtk_widget_set_hexpand(frame, TRUE);
   gtk_widget_set_vexpand(frame, TRUE);
-  return VideoStage{frame, stage};
+  set_window_video_stage(window, stage);
+  return frame;
 }
 
 }  // namespace plumo

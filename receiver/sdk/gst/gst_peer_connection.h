@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "../peer_connection.h"
+#include "common/gobject_ptr.h"
 #include "decode_time_meter.h"
-#include "gobject_ptr.h"
 #include "ice_agent.h"
 #include "jitter_buffer_probes.h"
 #include "latency_creep_guard.h"

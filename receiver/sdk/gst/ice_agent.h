@@ -10,7 +10,7 @@
 #include <gst/gst.h>
 #include <nice/nice.h>
 
-#include "gobject_ptr.h"
+#include "common/gobject_ptr.h"
 
 namespace plumo::gst {
 

@@ -27,7 +27,7 @@
 #include <memory>
 #include <mutex>
 
-#include "gobject_ptr.h"
+#include "common/gobject_ptr.h"
 
 namespace plumo::gst {
 

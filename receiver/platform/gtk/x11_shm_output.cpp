@@ -1,5 +1,5 @@
 // MIT-SHM presentation on an XCB connection of its own; see x11_shm_output.h.
-#include "receiver/video/x11_shm_output.h"
+#include "receiver/platform/gtk/x11_shm_output.h"
 
 #include <sys/ipc.h>
 #include <sys/shm.h>

@@ -6,8 +6,8 @@
 // repaint never leaves black or an old picture where the video is. A texture
 // is made from that picture only then, never per frame.
 // Main thread only.
-#ifndef PLUMO_RECEIVER_VIDEO_DIRECT_VIDEO_WIDGET_H
-#define PLUMO_RECEIVER_VIDEO_DIRECT_VIDEO_WIDGET_H
+#ifndef PLUMO_RECEIVER_PLATFORM_GTK_DIRECT_VIDEO_WIDGET_H
+#define PLUMO_RECEIVER_PLATFORM_GTK_DIRECT_VIDEO_WIDGET_H
 
 #include <gtk/gtk.h>
 
@@ -23,4 +23,4 @@ GtkWidget *direct_video_widget_new(std::shared_ptr<const DirectPresenter> presen
 
 }  // namespace plumo
 
-#endif  // PLUMO_RECEIVER_VIDEO_DIRECT_VIDEO_WIDGET_H
+#endif  // PLUMO_RECEIVER_PLATFORM_GTK_DIRECT_VIDEO_WIDGET_H

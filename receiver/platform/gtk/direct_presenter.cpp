@@ -1,6 +1,6 @@
 // Convert-and-put presentation on a thread of the layer's own; see
 // direct_presenter.h.
-#include "receiver/video/direct_presenter.h"
+#include "receiver/platform/gtk/direct_presenter.h"
 
 #include <glib.h>
 #include <sys/resource.h>
@@ -8,8 +8,8 @@
 
 #include <cstring>
 
+#include "receiver/platform/gtk/x11_shm_output.h"
 #include "receiver/video/page_overlay.h"
-#include "receiver/video/x11_shm_output.h"
 
 namespace plumo {
 namespace {

@@ -7,8 +7,8 @@
 // shared with GTK's connection, and X errors (a window that is gone) come back
 // as results instead of ending the process. Two images are kept and are
 // reallocated only when their size changes. One thread at a time.
-#ifndef PLUMO_RECEIVER_VIDEO_X11_SHM_OUTPUT_H
-#define PLUMO_RECEIVER_VIDEO_X11_SHM_OUTPUT_H
+#ifndef PLUMO_RECEIVER_PLATFORM_GTK_X11_SHM_OUTPUT_H
+#define PLUMO_RECEIVER_PLATFORM_GTK_X11_SHM_OUTPUT_H
 
 #include <cstdint>
 #include <memory>
@@ -45,4 +45,4 @@ class X11ShmOutput {
 
 }  // namespace plumo
 
-#endif  // PLUMO_RECEIVER_VIDEO_X11_SHM_OUTPUT_H
+#endif  // PLUMO_RECEIVER_PLATFORM_GTK_X11_SHM_OUTPUT_H

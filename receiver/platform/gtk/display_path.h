@@ -11,8 +11,8 @@
 //
 // PLUMO_DISPLAY_PATH=direct or =opengl in the environment forces a path (the
 // tests run both); it is read once, at the first choice.
-#ifndef PLUMO_RECEIVER_VIDEO_DISPLAY_PATH_H
-#define PLUMO_RECEIVER_VIDEO_DISPLAY_PATH_H
+#ifndef PLUMO_RECEIVER_PLATFORM_GTK_DISPLAY_PATH_H
+#define PLUMO_RECEIVER_PLATFORM_GTK_DISPLAY_PATH_H
 
 #include <string>
 
@@ -39,4 +39,4 @@ DisplayPath display_path(GdkDisplay *display);
 
 }  // namespace plumo
 
-#endif  // PLUMO_RECEIVER_VIDEO_DISPLAY_PATH_H
+#endif  // PLUMO_RECEIVER_PLATFORM_GTK_DISPLAY_PATH_H

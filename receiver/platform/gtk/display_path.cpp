@@ -1,5 +1,5 @@
 // The run-time choice of display path; see display_path.h.
-#include "receiver/video/display_path.h"
+#include "receiver/platform/gtk/display_path.h"
 
 #include <epoxy/gl.h>
 #include <gtk/gtk.h>

@@ -1,6 +1,6 @@
 // PlumoVideoLayer: the frame path on the streaming thread and the widget work
 // on the main thread; see plumo_video_layer.h.
-#include "receiver/video/plumo_video_layer.h"
+#include "receiver/platform/gtk/plumo_video_layer.h"
 
 #include <gtk/gtk.h>
 
@@ -8,16 +8,16 @@
 #include <mutex>
 
 #include "receiver/log.h"
-#include "receiver/video/direct_presenter.h"
-#include "receiver/video/direct_video_widget.h"
-#include "receiver/video/display_path.h"
+#include "receiver/platform/gtk/direct_presenter.h"
+#include "receiver/platform/gtk/direct_video_widget.h"
+#include "receiver/platform/gtk/display_path.h"
+#include "receiver/platform/gtk/gtk_video_stage.h"
+#include "receiver/platform/gtk/present_target.h"
+#include "receiver/platform/gtk/video_surface.h"
 #include "receiver/video/frame_mailbox.h"
 #include "receiver/video/layer_geometry.h"
-#include "receiver/video/main_queue.h"
 #include "receiver/video/nv12_frame.h"
-#include "receiver/video/present_target.h"
 #include "receiver/video/shared_slot.h"
-#include "receiver/video/video_surface.h"
 
 namespace plumo {
 namespace {
@@ -34,9 +34,6 @@ constexpr guint kSettleMs = 200;
 }  // namespace
 
 struct PlumoVideoLayer::State : std::enable_shared_from_this<PlumoVideoLayer::State> {
-  State() { g_weak_ref_init(&stage, nullptr); }
-  ~State() { g_weak_ref_clear(&stage); }
-
   // OpenGL path: streaming thread -> main thread.
   FrameMailbox<Nv12Frame> mailbox;
   // Direct path: set on the main thread at the first attach, then used by
@@ -58,7 +55,7 @@ struct PlumoVideoLayer::State : std::enable_shared_from_this<PlumoVideoLayer::St
   std::unique_ptr<VideoSurface> surface;  // OpenGL path
   GtkWidget *direct_widget = nullptr;     // direct path; a strong reference
   guint settle_source = 0;                // direct path
-  GWeakRef stage;                         // the GtkFixed attached to, weakly: the window may go first
+  std::shared_ptr<GtkVideoStage> stage;   // attached to; it holds its GtkFixed weakly
   int32_t degrees = 0;
   StageBox placement;
   FramePresentedCallback presented;
@@ -72,7 +69,7 @@ using State = PlumoVideoLayer::State;
 GtkWidget *widget_of(State &state) { return state.direct_widget ? state.direct_widget : state.surface->widget(); }
 
 // A strong reference to the stage, or null when detached or when it is gone.
-GtkWidget *ref_stage(State &state) { return static_cast<GtkWidget *>(g_weak_ref_get(&state.stage)); }
+GtkWidget *ref_stage(State &state) { return state.stage ? state.stage->ref_widget() : nullptr; }
 
 VideoRect stage_bounds(GtkWidget *stage) {
   return VideoRect{0, 0, static_cast<double>(gtk_widget_get_width(stage)),
@@ -136,7 +133,7 @@ void detach_now(State &state) {
   GtkWidget *widget = widget_of(state);
   if (GtkWidget *parent = gtk_widget_get_parent(widget)) gtk_fixed_remove(GTK_FIXED(parent), widget);
   state.attached = false;
-  g_weak_ref_set(&state.stage, nullptr);
+  state.stage.reset();
   log_line("[PlumoVideoLayer] Detached");
 }
 
@@ -159,15 +156,21 @@ void make_surface(State &state, GdkDisplay *display) {
   state.surface->set_presented_callback(state.presented);
 }
 
-void attach_now(State &state, GtkWidget *stage) {
+void attach_now(State &state, const std::shared_ptr<GtkVideoStage> &video_stage) {
   detach_now(state);
+  GtkWidget *stage = video_stage ? video_stage->ref_widget() : nullptr;
+  if (stage == nullptr) {
+    log_line("[PlumoVideoLayer] Cannot attach: no video stage");
+    return;
+  }
   if (!GTK_IS_FIXED(stage)) {
     log_line("[PlumoVideoLayer] Cannot attach: %s is not the video stage (a GtkFixed)", G_OBJECT_TYPE_NAME(stage));
+    g_object_unref(stage);
     return;
   }
   if (!state.surface && !state.direct_widget) make_surface(state, gtk_widget_get_display(stage));
   GtkWidget *widget = widget_of(state);
-  g_weak_ref_set(&state.stage, stage);
+  state.stage = video_stage;
   // First child of the stage: drawn before, and so beneath, everything else on it.
   gtk_fixed_put(GTK_FIXED(stage), widget, 0, 0);
   gtk_widget_insert_after(widget, stage, nullptr);
@@ -177,6 +180,7 @@ void attach_now(State &state, GtkWidget *stage) {
   log_line("[PlumoVideoLayer] Attached to view (%.0fx%.0f) sublayers=%lu isOpaque=%d",
            static_cast<double>(gtk_widget_get_width(stage)), static_cast<double>(gtk_widget_get_height(stage)),
            count_children(stage), gtk_widget_get_opacity(stage) >= 1.0 ? 1 : 0);
+  g_object_unref(stage);
 }
 
 // Main thread, queued after frames: keeps the layer at its target (the stage
@@ -203,11 +207,12 @@ bool ready(State &state) {
 
 }  // namespace
 
-PlumoVideoLayer::PlumoVideoLayer() : state_(std::make_shared<State>()) {}
+PlumoVideoLayer::PlumoVideoLayer(std::shared_ptr<MainQueue> main_queue)
+    : main_queue_(std::move(main_queue)), state_(std::make_shared<State>()) {}
 
 PlumoVideoLayer::~PlumoVideoLayer() {
   if (!state_->uses_widgets) return;
-  run_on_main([state = state_] {
+  main_queue_->post([state = state_] {
     detach_now(*state);
     state->surface.reset();
     if (state->settle_source) g_source_remove(state->settle_source);
@@ -218,17 +223,15 @@ PlumoVideoLayer::~PlumoVideoLayer() {
   });
 }
 
-void PlumoVideoLayer::attach_to_stage(GtkWidget *stage) {
+void PlumoVideoLayer::attach_to_stage(std::shared_ptr<VideoStage> stage) {
   state_->uses_widgets = true;
-  g_object_ref(stage);
-  run_on_main([state = state_, stage] {
+  main_queue_->post([state = state_, stage = std::dynamic_pointer_cast<GtkVideoStage>(std::move(stage))] {
     attach_now(*state, stage);
-    g_object_unref(stage);
   });
 }
 
 void PlumoVideoLayer::detach() {
-  run_on_main([state = state_] { detach_now(*state); });
+  main_queue_->post([state = state_] { detach_now(*state); });
 }
 
 void PlumoVideoLayer::set_custom_frame(const VideoRect &frame) {
@@ -239,7 +242,7 @@ void PlumoVideoLayer::set_custom_frame(const VideoRect &frame) {
   }
   log_line("[PlumoVideoLayer] setCustomFrame (%.0f, %.0f, %.0f, %.0f) attached=%d", frame.x, frame.y, frame.width,
            frame.height, state_->attached ? 1 : 0);
-  run_on_main([state = state_, frame] {
+  main_queue_->post([state = state_, frame] {
     if (!state->attached) return;
     GtkWidget *stage = ref_stage(*state);
     if (!stage) return;
@@ -254,7 +257,7 @@ void PlumoVideoLayer::clear_custom_frame() {
     std::lock_guard lock(state_->geometry_mutex);
     state_->has_custom_frame = false;
   }
-  run_on_main([state = state_] {
+  main_queue_->post([state = state_] {
     if (!state->attached) return;
     GtkWidget *stage = ref_stage(*state);
     if (!stage) return;
@@ -264,7 +267,7 @@ void PlumoVideoLayer::clear_custom_frame() {
 }
 
 void PlumoVideoLayer::set_rotation_degrees(int32_t degrees) {
-  run_on_main([state = state_, degrees] {
+  main_queue_->post([state = state_, degrees] {
     state->degrees = degrees;
     if (state->surface) state->surface->set_rotation_degrees(degrees);
     if (!state->attached || !state->presenter.load()) return;
@@ -277,7 +280,7 @@ void PlumoVideoLayer::set_rotation_degrees(int32_t degrees) {
 }
 
 void PlumoVideoLayer::set_presented_callback(FramePresentedCallback callback) {
-  run_on_main([state = state_, callback = std::move(callback)] {
+  main_queue_->post([state = state_, callback = std::move(callback)] {
     state->presented = callback;
     if (state->surface) state->surface->set_presented_callback(callback);
     if (const std::shared_ptr<DirectPresenter> presenter = state->presenter.load()) {
@@ -308,7 +311,7 @@ void PlumoVideoLayer::display_frame(const I420FrameView &frame) {
     state_->mailbox.put(std::move(nv12));
   }
   if (!state_->present_queued.exchange(true)) {
-    run_on_main([state = state_] { present(state); });
+    main_queue_->post([state = state_] { present(state); });
   }
 }
 

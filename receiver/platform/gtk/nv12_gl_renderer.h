@@ -7,8 +7,8 @@
 //
 // Every call needs the renderer's GL context to be current (GtkGLArea's in
 // the layer, a headless one in the benchmark).
-#ifndef PLUMO_RECEIVER_VIDEO_NV12_GL_RENDERER_H
-#define PLUMO_RECEIVER_VIDEO_NV12_GL_RENDERER_H
+#ifndef PLUMO_RECEIVER_PLATFORM_GTK_NV12_GL_RENDERER_H
+#define PLUMO_RECEIVER_PLATFORM_GTK_NV12_GL_RENDERER_H
 
 #include <epoxy/gl.h>
 
@@ -57,4 +57,4 @@ class Nv12GlRenderer {
 
 }  // namespace plumo
 
-#endif  // PLUMO_RECEIVER_VIDEO_NV12_GL_RENDERER_H
+#endif  // PLUMO_RECEIVER_PLATFORM_GTK_NV12_GL_RENDERER_H

@@ -1,5 +1,5 @@
 // Stage box -> X window rectangle; see present_target.h.
-#include "receiver/video/present_target.h"
+#include "receiver/platform/gtk/present_target.h"
 
 #include <cmath>
 

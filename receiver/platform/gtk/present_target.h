@@ -1,14 +1,14 @@
 // Where on the X window a layer's box on the stage lies, in the window's own
 // pixels: the stage's offset in the window, the box, the surface's offset
 // (client-side decorations) and its scale. Main thread only.
-#ifndef PLUMO_RECEIVER_VIDEO_PRESENT_TARGET_H
-#define PLUMO_RECEIVER_VIDEO_PRESENT_TARGET_H
+#ifndef PLUMO_RECEIVER_PLATFORM_GTK_PRESENT_TARGET_H
+#define PLUMO_RECEIVER_PLATFORM_GTK_PRESENT_TARGET_H
 
 #include <gtk/gtk.h>
 
 #include <cstdint>
 
-#include "receiver/video/direct_presenter.h"
+#include "receiver/platform/gtk/direct_presenter.h"
 #include "receiver/video/layer_geometry.h"
 
 namespace plumo {
@@ -19,4 +19,4 @@ PresentTarget present_target_of(GtkWidget *stage, const StageBox &box, int32_t d
 
 }  // namespace plumo
 
-#endif  // PLUMO_RECEIVER_VIDEO_PRESENT_TARGET_H
+#endif  // PLUMO_RECEIVER_PLATFORM_GTK_PRESENT_TARGET_H

@@ -12,8 +12,8 @@
 // Where to draw (the window and the layer's rectangle in it) comes from the
 // main thread. The picture last put on screen is kept, without the page, so
 // that GTK can draw it when it repaints the window for its own reasons.
-#ifndef PLUMO_RECEIVER_VIDEO_DIRECT_PRESENTER_H
-#define PLUMO_RECEIVER_VIDEO_DIRECT_PRESENTER_H
+#ifndef PLUMO_RECEIVER_PLATFORM_GTK_DIRECT_PRESENTER_H
+#define PLUMO_RECEIVER_PLATFORM_GTK_DIRECT_PRESENTER_H
 
 #include <condition_variable>
 #include <cstdint>
@@ -99,4 +99,4 @@ class DirectPresenter {
 
 }  // namespace plumo
 
-#endif  // PLUMO_RECEIVER_VIDEO_DIRECT_PRESENTER_H
+#endif  // PLUMO_RECEIVER_PLATFORM_GTK_DIRECT_PRESENTER_H

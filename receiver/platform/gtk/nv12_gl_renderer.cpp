@@ -1,5 +1,5 @@
 // NV12 upload and drawing with OpenGL; see nv12_gl_renderer.h.
-#include "receiver/video/nv12_gl_renderer.h"
+#include "receiver/platform/gtk/nv12_gl_renderer.h"
 
 namespace plumo {
 namespace {

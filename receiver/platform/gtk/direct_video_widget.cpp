@@ -1,7 +1,7 @@
 // The layer's widget on the software display path; see direct_video_widget.h.
-#include "receiver/video/direct_video_widget.h"
+#include "receiver/platform/gtk/direct_video_widget.h"
 
-#include "receiver/video/direct_presenter.h"
+#include "receiver/platform/gtk/direct_presenter.h"
 
 G_DECLARE_FINAL_TYPE(PlumoDirectVideo, plumo_direct_video, PLUMO, DIRECT_VIDEO, GtkWidget)
 

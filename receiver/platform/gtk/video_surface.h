@@ -10,8 +10,8 @@
 // paint, so the end of it is when the picture reaches the screen.
 //
 // Main thread only.
-#ifndef PLUMO_RECEIVER_VIDEO_VIDEO_SURFACE_H
-#define PLUMO_RECEIVER_VIDEO_VIDEO_SURFACE_H
+#ifndef PLUMO_RECEIVER_PLATFORM_GTK_VIDEO_SURFACE_H
+#define PLUMO_RECEIVER_PLATFORM_GTK_VIDEO_SURFACE_H
 
 #include <gtk/gtk.h>
 
@@ -19,8 +19,8 @@
 #include <memory>
 #include <optional>
 
+#include "receiver/platform/gtk/nv12_gl_renderer.h"
 #include "receiver/video/nv12_frame.h"
-#include "receiver/video/nv12_gl_renderer.h"
 #include "receiver/video/video_layer.h"
 
 namespace plumo {
@@ -61,4 +61,4 @@ class VideoSurface {
 
 }  // namespace plumo
 
-#endif  // PLUMO_RECEIVER_VIDEO_VIDEO_SURFACE_H
+#endif  // PLUMO_RECEIVER_PLATFORM_GTK_VIDEO_SURFACE_H

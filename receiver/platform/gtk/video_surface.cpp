@@ -1,5 +1,5 @@
 // GtkGLArea surface of a video layer; see video_surface.h.
-#include "receiver/video/video_surface.h"
+#include "receiver/platform/gtk/video_surface.h"
 
 #include <string>
 #include <utility>

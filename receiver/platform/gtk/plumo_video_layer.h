@@ -13,25 +13,27 @@
 // the order requested; each frame queues a check there that keeps the layer
 // at its rectangle.
 //
-// Destroying the object detaches the layer; the queued main-thread work keeps
-// what it needs alive until it has run.
-#ifndef PLUMO_RECEIVER_VIDEO_PLUMO_VIDEO_LAYER_H
-#define PLUMO_RECEIVER_VIDEO_PLUMO_VIDEO_LAYER_H
+// Main-thread work goes through the main queue it is given, so that tests can
+// drive it by hand. Destroying the object detaches the layer; the queued
+// main-thread work keeps what it needs alive until it has run.
+#ifndef PLUMO_RECEIVER_PLATFORM_GTK_PLUMO_VIDEO_LAYER_H
+#define PLUMO_RECEIVER_PLATFORM_GTK_PLUMO_VIDEO_LAYER_H
 
 #include <memory>
 
+#include "receiver/main_queue.h"
 #include "receiver/video/video_layer.h"
 
 namespace plumo {
 
 class PlumoVideoLayer final : public VideoLayer {
  public:
-  PlumoVideoLayer();
+  explicit PlumoVideoLayer(std::shared_ptr<MainQueue> main_queue);
   ~PlumoVideoLayer() override;
   PlumoVideoLayer(const PlumoVideoLayer &) = delete;
   PlumoVideoLayer &operator=(const PlumoVideoLayer &) = delete;
 
-  void attach_to_stage(GtkWidget *stage) override;
+  void attach_to_stage(std::shared_ptr<VideoStage> stage) override;
   void detach() override;
   void set_custom_frame(const VideoRect &frame) override;
   void clear_custom_frame() override;
@@ -42,9 +44,10 @@ class PlumoVideoLayer final : public VideoLayer {
   struct State;
 
  private:
+  std::shared_ptr<MainQueue> main_queue_;
   std::shared_ptr<State> state_;
 };
 
 }  // namespace plumo
 
-#endif  // PLUMO_RECEIVER_VIDEO_PLUMO_VIDEO_LAYER_H
+#endif  // PLUMO_RECEIVER_PLATFORM_GTK_PLUMO_VIDEO_LAYER_H

@@ -1,0 +1,63 @@
+// The main queue on GLib's default context; see glib_main_queue.h.
+#include "receiver/platform/gtk/glib_main_queue.h"
+
+#include <glib.h>
+
+namespace plumo {
+namespace {
+
+// Runs `work` from `source` on the default context; after each call the
+// source stays (G_SOURCE_CONTINUE) or goes (G_SOURCE_REMOVE).
+template <gboolean kAfterEachCall>
+void attach_to_default_context(GSource *source, std::function<void()> work) {
+  g_source_set_callback(
+      source,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()> *>(data))();
+        return kAfterEachCall;
+      },
+      new std::function<void()>(std::move(work)),
+      [](gpointer data) { delete static_cast<std::function<void()> *>(data); });
+  g_source_attach(source, g_main_context_default());
+}
+
+class GlibRepeatingTimer final : public RepeatingTimer {
+ public:
+  GlibRepeatingTimer(std::chrono::milliseconds interval, std::function<void()> tick)
+      : source_(g_timeout_source_new(static_cast<guint>(interval.count()))) {
+    attach_to_default_context<G_SOURCE_CONTINUE>(source_, std::move(tick));
+  }
+  // g_source_destroy is safe from any thread; a tick already running keeps
+  // its callback until it returns.
+  ~GlibRepeatingTimer() override {
+    g_source_destroy(source_);
+    g_source_unref(source_);
+  }
+
+ private:
+  GSource *source_;
+};
+
+}  // namespace
+
+void GlibMainQueue::post(std::function<void()> work) {
+  // Unlike g_main_context_invoke, work from another thread is never run on
+  // the calling thread, even while no thread owns the default context.
+  if (g_main_context_is_owner(g_main_context_default())) {
+    work();
+    return;
+  }
+  // An idle source at default priority, as g_idle_add_full makes it: sources
+  // of one priority run in the order attached.
+  GSource *idle = g_idle_source_new();
+  g_source_set_priority(idle, G_PRIORITY_DEFAULT);
+  attach_to_default_context<G_SOURCE_REMOVE>(idle, std::move(work));
+  g_source_unref(idle);
+}
+
+std::unique_ptr<RepeatingTimer> GlibMainQueue::start_repeating(std::chrono::milliseconds interval,
+                                                               std::function<void()> tick) {
+  return std::make_unique<GlibRepeatingTimer>(interval, std::move(tick));
+}
+
+}  // namespace plumo
