@@ -1,4 +1,4 @@
-#include "app/command_line.h"
+#include "host/app/command_line.h"
 
 namespace plumo {
 

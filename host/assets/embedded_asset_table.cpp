@@ -1,5 +1,5 @@
 // Exact lookup in the generated table.
-#include "assets/embedded_asset_table.h"
+#include "host/assets/embedded_asset_table.h"
 
 #include "perfect_hash.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/embedded_asset_table.h"
+#include "host/assets/embedded_asset_table.h"
 #include "perfect_hash.h"
 
 namespace plumo {

@@ -1,10 +1,10 @@
 // Which addresses may leave the web view for the system's default handler,
 // and that refused ones never reach the open operation.
-#include "app/link_rule.h"
+#include "host/app/link_rule.h"
 
 #include <gtest/gtest.h>
 
-#include "app/host_commands.h"
+#include "host/app/host_commands.h"
 
 namespace plumo {
 namespace {
@@ -43,7 +43,7 @@ TEST(LinkRule, FollowsTheAddressTable) {
 TEST(LinkRule, OnlyAllowedAddressesReachTheOpenOperation) {
   CommandDispatcher dispatcher;
   std::vector<std::string> opened;
-  register_host_commands(
+  add_host_commands(
       dispatcher, [](const std::string&) {},
       [&](const std::string& address) {
         opened.push_back(address);
@@ -61,7 +61,7 @@ TEST(LinkRule, OnlyAllowedAddressesReachTheOpenOperation) {
 
 TEST(LinkRule, ReportsAFailedOpen) {
   CommandDispatcher dispatcher;
-  register_host_commands(
+  add_host_commands(
       dispatcher, [](const std::string&) {}, [](const std::string&) { return std::string("no handler"); });
   const auto result = dispatcher.dispatch({kOpenUrlCommand, {{"url", "https://plumo.tv"}}, nullptr});
   EXPECT_FALSE(result.ok);

@@ -14,10 +14,10 @@
 #include <string>
 #include <thread>
 
-#include "bridge_commands.h"
+#include "host/app/bridge_commands.h"
+#include "host/power/screensaver_inhibitor.h"
 #include "log_capture.h"
 #include "loopback_sender.h"
-#include "screensaver_inhibitor.h"
 
 namespace plumo::testing {
 namespace {
@@ -59,7 +59,7 @@ enum class QuitMoment { kWhileGatheringCandidates, kWhileThePictureFlows };
 void quit_during_cast(QuitMoment moment) {
   auto page = std::make_unique<PageScripts>();
   CommandDispatcher dispatcher;
-  const BridgeServices bridge = register_bridge_commands(
+  const BridgeServices bridge = add_bridge_commands(
       dispatcher, [page = page.get()](std::string script) { page->run(script); },
       std::make_unique<ScreenSaverInhibitor>());
   auto invoke = [&dispatcher](const std::string &name, nlohmann::json args) {

@@ -4,11 +4,11 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
-#include "platform/gtk/gobject_ptr.h"
-#include "platform/gtk/main_window.h"
-#include "platform/gtk/page_web_view.h"
-#include "platform/page_origin.h"
-#include "platform/web_view_host.h"
+#include "host/platform/gtk/gobject_ptr.h"
+#include "host/platform/gtk/main_window.h"
+#include "host/platform/gtk/page_web_view.h"
+#include "host/platform/page_origin.h"
+#include "host/platform/web_view_host.h"
 
 namespace plumo {
 
