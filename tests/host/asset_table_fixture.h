@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/assets/embedded_asset_table.h"
-#include "perfect_hash.h"
+#include "host/assets/perfect_hash.h"
 
 namespace plumo {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "perfect_hash.h"
+#include "host/assets/perfect_hash.h"
 
 namespace fs = std::filesystem;
 

@@ -1,6 +1,6 @@
 // Seed search for the minimal perfect hash: buckets are placed largest first,
 // each trying seeds until all of its keys fall on free slots.
-#include "perfect_hash.h"
+#include "host/assets/perfect_hash.h"
 
 #include <algorithm>
 #include <numeric>
