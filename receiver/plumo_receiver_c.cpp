@@ -4,6 +4,7 @@
 // the host learns of results only through its callbacks.
 #include "receiver/plumo_receiver_c.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -24,15 +25,21 @@ namespace {
 
 std::string text_or_empty(const char *text) { return text != nullptr ? text : ""; }
 
+std::atomic<bool> gather_on_loopback{false};
+
 plumo::PlumoReceiver::Environment desktop_environment() {
   static const auto main_queue = std::make_shared<plumo::GlibMainQueue>();
-  return plumo::PlumoReceiver::Environment{[] { return std::make_unique<plumo::gst::GstPeerConnectionFactory>(); },
-                                           main_queue, [] { return std::make_shared<plumo::PlumoVideoLayer>(); }};
+  plumo::PlumoReceiver::Environment environment{[] { return std::make_unique<plumo::gst::GstPeerConnectionFactory>(); },
+                                                main_queue, [] { return std::make_shared<plumo::PlumoVideoLayer>(); }};
+  environment.gather_on_loopback = gather_on_loopback;
+  return environment;
 }
 
 }  // namespace
 
 extern "C" {
+
+void plumo_receiver_set_gather_on_loopback(int32_t enabled) { gather_on_loopback = enabled != 0; }
 
 plumo_receiver *plumo_receiver_create(const char *ice_servers_json) {
   const auto servers = plumo::parse_ice_servers_json(ice_servers_json);

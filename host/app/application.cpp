@@ -2,7 +2,6 @@
 
 #include <glib.h>
 
-#include <cstdlib>
 #include <iostream>
 #include <system_error>
 
@@ -19,6 +18,7 @@
 #include "host/power/screensaver_inhibitor.h"
 #include "host/power/x11_screen_saver_suspension.h"
 #include "host/receivers/statistics_commands.h"
+#include "receiver/plumo_receiver_c.h"
 
 namespace plumo {
 
@@ -85,7 +85,7 @@ int run_application(int argc, char** argv) {
     std::cout << ApplicationIdentity{}.version << "\n";
     return 0;
   }
-  if (options.ice_loopback) setenv("PLUMO_DEV_ICE_LOOPBACK", "1", 1);
+  if (options.ice_loopback) plumo_receiver_set_gather_on_loopback(1);
 
   BuiltContext built;
   try {

@@ -18,6 +18,7 @@
 #include "host/power/screensaver_inhibitor.h"
 #include "log_capture.h"
 #include "loopback_sender.h"
+#include "receiver/plumo_receiver_c.h"
 
 namespace plumo::testing {
 namespace {
@@ -113,7 +114,7 @@ void quit_during_cast(QuitMoment moment) {
 }
 
 TEST(QuitDuringCast, NoCallbackReachesTheWindowAfterTheHostShutsDown) {
-  setenv("PLUMO_DEV_ICE_LOOPBACK", "1", 1);
+  plumo_receiver_set_gather_on_loopback(1);
   LogCapture quiet;
   for (QuitMoment moment : {QuitMoment::kWhileGatheringCandidates, QuitMoment::kWhileThePictureFlows}) {
     SCOPED_TRACE(moment == QuitMoment::kWhileGatheringCandidates ? "while gathering" : "while the picture flows");
