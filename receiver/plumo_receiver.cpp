@@ -449,10 +449,10 @@ void PlumoReceiver::render_frame(const sdk::VideoFrame &frame) {
   // The buffer keeps the planes valid while the layer reads them; a frame
   // without planes reaches the layer too, which counts and drops it.
   const auto i420 = frame.to_i420();
-  I420FrameView view{frame.width(), frame.height(), nullptr, nullptr, nullptr, 0, 0, 0};
+  I420FrameView view{frame.width(), frame.height(), nullptr, nullptr, nullptr, 0, 0, 0, {}, {}};
   if (i420) {
-    view = I420FrameView{i420->width(),    i420->height(),   i420->data_y(),   i420->data_u(),     i420->data_v(),
-                         i420->stride_y(), i420->stride_u(), i420->stride_v(), i420->colorimetry()};
+    view = I420FrameView{i420->width(),    i420->height(),   i420->data_y(),   i420->data_u(),      i420->data_v(),
+                         i420->stride_y(), i420->stride_u(), i420->stride_v(), i420->colorimetry(), {}};
   }
   view.timestamp_ns = frame.timestamp_ns();
   layer->display_frame(view);

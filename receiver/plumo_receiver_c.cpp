@@ -29,10 +29,9 @@ std::atomic<bool> gather_on_loopback{false};
 
 plumo::PlumoReceiver::Environment desktop_environment() {
   static const auto main_queue = std::make_shared<plumo::GlibMainQueue>();
-  plumo::PlumoReceiver::Environment environment{[] { return std::make_unique<plumo::gst::GstPeerConnectionFactory>(); },
-                                                main_queue, [] { return std::make_shared<plumo::PlumoVideoLayer>(); }};
-  environment.gather_on_loopback = gather_on_loopback;
-  return environment;
+  return plumo::PlumoReceiver::Environment{[] { return std::make_unique<plumo::gst::GstPeerConnectionFactory>(); },
+                                           main_queue, [] { return std::make_shared<plumo::PlumoVideoLayer>(); },
+                                           nullptr, gather_on_loopback};
 }
 
 }  // namespace

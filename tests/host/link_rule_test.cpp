@@ -53,8 +53,11 @@ TEST(LinkRule, OnlyAllowedAddressesReachTheOpenOperation) {
   for (const auto& [address, opens] : kLinkCases) {
     const auto result = dispatcher.dispatch({kOpenUrlCommand, {{"url", address}}, nullptr});
     EXPECT_EQ(result.ok, opens) << address;
-    if (opens) expected.push_back(address);
-    if (!opens) EXPECT_NE(result.error.find("refused to open"), std::string::npos) << result.error;
+    if (opens) {
+      expected.push_back(address);
+    } else {
+      EXPECT_NE(result.error.find("refused to open"), std::string::npos) << result.error;
+    }
   }
   EXPECT_EQ(opened, expected);
 }

@@ -11,6 +11,7 @@ LoopbackSession::LoopbackSession(SentVideoCodec codec) {
       {}, PlumoReceiver::Environment{.make_factory = [] { return std::make_unique<gst::GstPeerConnectionFactory>(); },
                                      .main_queue = main_queue,
                                      .make_video_layer = [layer = layer] { return layer; },
+                                     .now = nullptr,
                                      .gather_on_loopback = true});
   sender = std::make_unique<LoopbackSender>(
       codec, [this](const std::string &answer) { receiver->set_remote_description(answer, "answer", nullptr); },

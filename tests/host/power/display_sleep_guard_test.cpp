@@ -93,7 +93,9 @@ struct DisplaySleepGuardTest : ::testing::Test {
       CommandResult result =
           dispatcher.dispatch({std::string(step.command) + "_display_sleep", nlohmann::json::object()});
       EXPECT_EQ(result.ok ? std::string() : result.error, step.error);
-      if (result.ok) EXPECT_EQ(result.value, nullptr);
+      if (result.ok) {
+        EXPECT_EQ(result.value, nullptr);
+      }
       EXPECT_EQ(fake->calls, step.new_calls);
       EXPECT_EQ(lines, step.new_lines);
     }

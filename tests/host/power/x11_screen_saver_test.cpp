@@ -61,7 +61,7 @@ TEST(X11ScreenSaverSuspension, WithoutAnXServerItRefusesWithANonZeroCode) {
   const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
   setenv("DISPLAY", ":9999", 1);
   X11ScreenSaverSuspension suspension;
-  PowerAssertionResult created{true};
+  PowerAssertionResult created{true, 0, {}, {}, 0};
   suspension.create("Plumo is actively casting", [&created](PowerAssertionResult result) { created = result; });
   setenv("DISPLAY", display.c_str(), 1);
   EXPECT_FALSE(created.ok);

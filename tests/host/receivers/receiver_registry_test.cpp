@@ -89,7 +89,9 @@ TEST_F(ReceiverRegistryTest, CommandsOnARoleWithoutReceiverAnswerNoPeerConnectio
                               {"w", 3},
                               {"h", 4}};
   for (bool registry_ever_used : {false, true}) {
-    if (registry_ever_used) ASSERT_TRUE(create("primary", "[]").ok);
+    if (registry_ever_used) {
+      ASSERT_TRUE(create("primary", "[]").ok);
+    }
     const Calls calls_before = fake_receiver::calls();
     for (const char* command : {"create_offer", "set_remote_description", "add_ice_candidate", "attach_video_layer",
                                 "set_video_rotation", "set_video_frame", "clear_video_frame"}) {
