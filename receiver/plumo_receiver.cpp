@@ -28,9 +28,10 @@ sdk::SdpType sdp_type_from_text(const std::string &type) {
   return sdk::SdpType::kAnswer;
 }
 
-sdk::Configuration configuration_for(const std::vector<sdk::IceServer> &ice_servers) {
+sdk::Configuration configuration_for(const std::vector<sdk::IceServer> &ice_servers, bool gather_on_loopback) {
   sdk::Configuration configuration;
   configuration.ice_servers = ice_servers;
+  configuration.gather_on_loopback = gather_on_loopback;
   configuration.sdp_semantics = sdk::SdpSemantics::kUnifiedPlan;
   configuration.continual_gathering_policy = sdk::ContinualGatheringPolicy::kGatherContinually;
   configuration.audio_jitter_buffer_fast_accelerate = true;
@@ -50,8 +51,9 @@ Handler copy_of(std::mutex &mutex, const Handler &handler) {
 
 std::shared_ptr<PlumoReceiver> PlumoReceiver::create(const std::vector<sdk::IceServer> &ice_servers,
                                                      Environment environment) {
+  const bool gather_on_loopback = environment.gather_on_loopback;
   std::shared_ptr<PlumoReceiver> receiver(new PlumoReceiver(std::move(environment)));
-  receiver->start(ice_servers);
+  receiver->start(configuration_for(ice_servers, gather_on_loopback));
   return receiver;
 }
 
@@ -63,8 +65,8 @@ PlumoReceiver::PlumoReceiver(Environment environment)
 
 PlumoReceiver::~PlumoReceiver() { destroy(); }
 
-void PlumoReceiver::start(const std::vector<sdk::IceServer> &ice_servers) {
-  auto connection = factory_->create_peer_connection(configuration_for(ice_servers), weak_from_this());
+void PlumoReceiver::start(const sdk::Configuration &configuration) {
+  auto connection = factory_->create_peer_connection(configuration, weak_from_this());
   if (connection) {
     connection->add_transceiver(sdk::MediaType::kVideo, sdk::TransceiverDirection::kRecvOnly);
     connection->add_transceiver(sdk::MediaType::kAudio, sdk::TransceiverDirection::kRecvOnly);
@@ -73,7 +75,8 @@ void PlumoReceiver::start(const std::vector<sdk::IceServer> &ice_servers) {
     std::lock_guard lock(mutex_);
     peer_connection_ = std::move(connection);
   }
-  log_line("[PlumoReceiver] Created with %lu ICE servers", static_cast<unsigned long>(ice_servers.size()));
+  log_line("[PlumoReceiver] Created with %lu ICE servers",
+           static_cast<unsigned long>(configuration.ice_servers.size()));
 }
 
 void PlumoReceiver::set_on_local_description(LocalDescriptionHandler handler) {
@@ -446,10 +449,10 @@ void PlumoReceiver::render_frame(const sdk::VideoFrame &frame) {
   // The buffer keeps the planes valid while the layer reads them; a frame
   // without planes reaches the layer too, which counts and drops it.
   const auto i420 = frame.to_i420();
-  I420FrameView view{frame.width(), frame.height(), nullptr, nullptr, nullptr, 0, 0, 0};
+  I420FrameView view{frame.width(), frame.height(), nullptr, nullptr, nullptr, 0, 0, 0, {}, {}};
   if (i420) {
-    view = I420FrameView{i420->width(),    i420->height(),   i420->data_y(),   i420->data_u(),     i420->data_v(),
-                         i420->stride_y(), i420->stride_u(), i420->stride_v(), i420->colorimetry()};
+    view = I420FrameView{i420->width(),    i420->height(),   i420->data_y(),   i420->data_u(),      i420->data_v(),
+                         i420->stride_y(), i420->stride_u(), i420->stride_v(), i420->colorimetry(), {}};
   }
   view.timestamp_ns = frame.timestamp_ns();
   layer->display_frame(view);

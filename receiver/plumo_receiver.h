@@ -54,6 +54,8 @@ class PlumoReceiver final : public sdk::PeerConnectionObserver,
     std::function<std::shared_ptr<VideoLayer>()> make_video_layer;
     // The watchdog's clock; the steady clock when empty.
     std::function<MediaWatchdog::TimePoint()> now;
+    // Test-only: gather ICE candidates on the loopback interface too.
+    bool gather_on_loopback = false;
   };
 
   static std::shared_ptr<PlumoReceiver> create(const std::vector<sdk::IceServer> &ice_servers, Environment environment);
@@ -109,7 +111,7 @@ class PlumoReceiver final : public sdk::PeerConnectionObserver,
 
  private:
   explicit PlumoReceiver(Environment environment);
-  void start(const std::vector<sdk::IceServer> &ice_servers);
+  void start(const sdk::Configuration &configuration);
   std::shared_ptr<sdk::PeerConnection> peer_connection() const;
   void start_media_watch();
   // Starts the repeating `timer` on the main queue unless it runs already;

@@ -4,6 +4,7 @@
 // the host learns of results only through its callbacks.
 #include "receiver/plumo_receiver_c.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -30,15 +31,20 @@ const std::shared_ptr<plumo::MainQueue> &main_queue() {
   return queue;
 }
 
+std::atomic<bool> gather_on_loopback{false};
+
 plumo::PlumoReceiver::Environment desktop_environment() {
   return plumo::PlumoReceiver::Environment{[] { return std::make_unique<plumo::gst::GstPeerConnectionFactory>(); },
                                            main_queue(),
-                                           [] { return std::make_shared<plumo::PlumoVideoLayer>(main_queue()); }};
+                                           [] { return std::make_shared<plumo::PlumoVideoLayer>(main_queue()); },
+                                           nullptr, gather_on_loopback};
 }
 
 }  // namespace
 
 extern "C" {
+
+void plumo_receiver_set_gather_on_loopback(int32_t enabled) { gather_on_loopback = enabled != 0; }
 
 plumo_receiver *plumo_receiver_create(const char *ice_servers_json) {
   const auto servers = plumo::parse_ice_servers_json(ice_servers_json);

@@ -49,6 +49,11 @@ typedef struct plumo_receiver_callbacks {
  * line) and builds a receiver with those servers. */
 PLUMO_RECEIVER_EXPORT plumo_receiver *plumo_receiver_create(const char *ice_servers_json);
 
+/* Test-only, process-wide: receivers created after a call with a non-zero
+ * value also gather ICE candidates on the loopback interface, so that a phone
+ * on the same machine (127.0.0.1) is reachable. Off unless called. */
+PLUMO_RECEIVER_EXPORT void plumo_receiver_set_gather_on_loopback(int32_t enabled);
+
 /* Installs the non-null callbacks of *callbacks (never null). */
 PLUMO_RECEIVER_EXPORT void plumo_receiver_set_callbacks(plumo_receiver *receiver,
                                                         const plumo_receiver_callbacks *callbacks);

@@ -35,7 +35,8 @@ struct I420Picture {
   I420FrameView view() const {
     return I420FrameView{width,     height,    y.data(),
                          u.data(),  v.data(),  width,
-                         width / 2, width / 2, {VideoColorimetry::Matrix::Bt709, VideoColorimetry::Range::Limited}};
+                         width / 2, width / 2, {VideoColorimetry::Matrix::Bt709, VideoColorimetry::Range::Limited},
+                         {}};
   }
 };
 

@@ -32,7 +32,7 @@ struct Picture {
   explicit Picture(uint8_t luma)
       : y(kWidth * kHeight, luma), u(kWidth * kHeight / 4, 90), v(kWidth * kHeight / 4, 160) {}
   I420FrameView view() const {
-    return I420FrameView{kWidth, kHeight, y.data(), u.data(), v.data(), kWidth, kWidth / 2, kWidth / 2};
+    return I420FrameView{kWidth, kHeight, y.data(), u.data(), v.data(), kWidth, kWidth / 2, kWidth / 2, {}, {}};
   }
 };
 

@@ -28,7 +28,7 @@ struct I420Picture {
     }
   }
   I420FrameView view() const {
-    return I420FrameView{kWidth, kHeight, y.data(), u.data(), v.data(), kWidth, kWidth / 2, kWidth / 2};
+    return I420FrameView{kWidth, kHeight, y.data(), u.data(), v.data(), kWidth, kWidth / 2, kWidth / 2, {}, {}};
   }
 };
 

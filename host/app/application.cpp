@@ -1,24 +1,24 @@
-#include "app/application.h"
+#include "host/app/application.h"
 
 #include <glib.h>
 
-#include <cstdlib>
 #include <iostream>
 #include <system_error>
 
-#include "app/application_context.h"
-#include "app/command_line.h"
-#include "app/host_commands.h"
-#include "assets/asset_server.h"
-#include "bridge/bridge_commands.h"
-#include "bridge/log_line.h"
-#include "bridge/statistics_commands.h"
-#include "command_dispatcher.h"
-#include "platform/page_origin.h"
-#include "platform/web_view_host.h"
-#include "power/fallback_power_assertions.h"
-#include "power/screensaver_inhibitor.h"
-#include "power/x11_screen_saver_suspension.h"
+#include "host/app/application_context.h"
+#include "host/app/bridge_commands.h"
+#include "host/app/command_line.h"
+#include "host/app/host_commands.h"
+#include "host/assets/asset_server.h"
+#include "host/commands/command_dispatcher.h"
+#include "host/commands/log_line.h"
+#include "host/platform/page_origin.h"
+#include "host/platform/web_view_host.h"
+#include "host/power/fallback_power_assertions.h"
+#include "host/power/screensaver_inhibitor.h"
+#include "host/power/x11_screen_saver_suspension.h"
+#include "host/receivers/statistics_commands.h"
+#include "receiver/plumo_receiver_c.h"
 
 namespace plumo {
 
@@ -85,7 +85,7 @@ int run_application(int argc, char** argv) {
     std::cout << ApplicationIdentity{}.version << "\n";
     return 0;
   }
-  if (options.ice_loopback) setenv("PLUMO_DEV_ICE_LOOPBACK", "1", 1);
+  if (options.ice_loopback) plumo_receiver_set_gather_on_loopback(1);
 
   BuiltContext built;
   try {
@@ -102,15 +102,15 @@ int run_application(int argc, char** argv) {
 
   CommandDispatcher dispatcher;
   std::unique_ptr<WebViewHost> host;
-  const BridgeServices bridge = register_bridge_commands(
+  const BridgeServices bridge = add_bridge_commands(
       dispatcher, [&host](std::string script) { host->evaluate_script(std::move(script)); },
       display_power_assertions());
   add_statistics_commands(dispatcher, bridge.receivers, options.stats);
   WebViewHostConfig config = web_view_config(context, options, dispatcher);
   config.on_new_document = [events = bridge.events] { events->forget_subscriptions(); };
   host = create_web_view_host(std::move(config));
-  register_host_commands(dispatcher, write_stdout_line,
-                         [&host](const std::string& address) { return host->open_externally(address); });
+  add_host_commands(dispatcher, write_stdout_line,
+                    [&host](const std::string& address) { return host->open_externally(address); });
 
   const std::string error = host->run();
   // Receivers still call back on their own threads: stop them reaching the

@@ -1,6 +1,6 @@
-#include "app/application_context.h"
+#include "host/app/application_context.h"
 
-#include "app/bridge_key.h"
+#include "host/app/bridge_key.h"
 
 namespace plumo {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "assets/embedded_asset_table.h"
-#include "platform/web_view_host.h"
+#include "host/assets/embedded_asset_table.h"
+#include "host/platform/web_view_host.h"
 
 namespace plumo {
 

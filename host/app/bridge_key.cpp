@@ -1,4 +1,4 @@
-#include "app/bridge_key.h"
+#include "host/app/bridge_key.h"
 
 #include <sys/random.h>
 
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "app/z85.h"
+#include "host/app/z85.h"
 
 namespace plumo {
 

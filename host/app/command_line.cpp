@@ -1,4 +1,4 @@
-#include "app/command_line.h"
+#include "host/app/command_line.h"
 
 namespace plumo {
 
@@ -94,7 +94,7 @@ Development options (never needed in normal use):
   --dev-data-dir=DIR               keep the page's web data (local storage) in DIR
                                    instead of the user's data directory
   --dev-ice-loopback               let the receivers use the loopback address for
-                                   WebRTC (sets PLUMO_DEV_ICE_LOOPBACK=1)
+                                   WebRTC
   --dev-page-console               copy the page's console messages to standard
                                    output (for tests reading the page's log lines)
   --dev-url=URL                    open URL instead of the embedded page

@@ -1,12 +1,12 @@
-#include "app/host_commands.h"
+#include "host/app/host_commands.h"
 
-#include "app/link_rule.h"
-#include "command_error.h"
-#include "command_registration.h"
+#include "host/app/link_rule.h"
+#include "host/commands/command_error.h"
+#include "host/commands/command_registration.h"
 
 namespace plumo {
 
-void register_host_commands(CommandDispatcher& dispatcher, LineSink log, ExternalOpener open_externally) {
+void add_host_commands(CommandDispatcher& dispatcher, LineSink log, ExternalOpener open_externally) {
   add_command(dispatcher, "log_to_stdout", [log = std::move(log)](const ArgumentReader& args, const CommandRequest&) {
     const std::string level = args.text("level");
     const std::string text = args.text("args");

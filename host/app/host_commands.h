@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "command_dispatcher.h"
-#include "log_line.h"
+#include "host/commands/command_dispatcher.h"
+#include "host/commands/log_line.h"
 
 namespace plumo {
 
@@ -19,6 +19,6 @@ inline constexpr const char* kOpenUrlCommand = "plugin:opener|open_url";
 
 // Each page log line goes to `log` whole, in one call (standard output in the
 // running host, where receiver threads write lines at the same time).
-void register_host_commands(CommandDispatcher& dispatcher, LineSink log, ExternalOpener open_externally);
+void add_host_commands(CommandDispatcher& dispatcher, LineSink log, ExternalOpener open_externally);
 
 }  // namespace plumo

@@ -1,4 +1,4 @@
-#include "app/link_rule.h"
+#include "host/app/link_rule.h"
 
 #include <regex>
 #include <string>

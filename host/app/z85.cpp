@@ -1,4 +1,4 @@
-#include "app/z85.h"
+#include "host/app/z85.h"
 
 namespace plumo {
 

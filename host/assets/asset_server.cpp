@@ -1,9 +1,9 @@
-#include "assets/asset_server.h"
+#include "host/assets/asset_server.h"
 
 #include <brotli/decode.h>
 
-#include "assets/content_type.h"
-#include "assets/percent_decoding.h"
+#include "host/assets/content_type.h"
+#include "host/assets/percent_decoding.h"
 
 namespace plumo {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "assets/embedded_asset_table.h"
+#include "host/assets/embedded_asset_table.h"
 
 namespace plumo {
 

@@ -1,4 +1,4 @@
-#include "assets/content_type.h"
+#include "host/assets/content_type.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 // Exact lookup in the generated table.
-#include "assets/embedded_asset_table.h"
+#include "host/assets/embedded_asset_table.h"
 
-#include "perfect_hash.h"
+#include "host/assets/perfect_hash.h"
 
 namespace plumo {
 

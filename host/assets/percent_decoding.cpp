@@ -1,4 +1,4 @@
-#include "assets/percent_decoding.h"
+#include "host/assets/percent_decoding.h"
 
 namespace plumo {
 

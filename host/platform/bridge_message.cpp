@@ -1,4 +1,4 @@
-#include "platform/bridge_message.h"
+#include "host/platform/bridge_message.h"
 
 namespace plumo {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "command_dispatcher.h"
+#include "host/commands/command_dispatcher.h"
 
 namespace plumo {
 

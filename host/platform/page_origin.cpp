@@ -1,4 +1,4 @@
-#include "platform/page_origin.h"
+#include "host/platform/page_origin.h"
 
 #include <algorithm>
 #include <cctype>

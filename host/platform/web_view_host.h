@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "command_dispatcher.h"
-#include "power/power_assertions.h"
+#include "host/commands/command_dispatcher.h"
+#include "host/power/power_assertions.h"
 
 namespace plumo {
 

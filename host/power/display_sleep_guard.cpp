@@ -1,4 +1,4 @@
-#include "display_sleep_guard.h"
+#include "host/power/display_sleep_guard.h"
 
 namespace plumo {
 

@@ -20,13 +20,13 @@
 #include <optional>
 #include <string>
 
-#include "power_assertions.h"
+#include "host/commands/log_line.h"
+#include "host/power/power_assertions.h"
 
 namespace plumo {
 
 class DisplaySleepGuard {
  public:
-  using LineSink = std::function<void(const std::string& line)>;
   // Gets the error text "{call} failed: {code}" when the system refuses, or nothing.
   using Answer = std::function<void(std::optional<std::string> error)>;
 

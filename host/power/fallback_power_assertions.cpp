@@ -1,8 +1,8 @@
-#include "fallback_power_assertions.h"
+#include "host/power/fallback_power_assertions.h"
 
 namespace plumo {
 
-FallbackPowerAssertions::FallbackPowerAssertions(std::vector<Mechanism> mechanisms, DisplaySleepGuard::LineSink log)
+FallbackPowerAssertions::FallbackPowerAssertions(std::vector<Mechanism> mechanisms, LineSink log)
     : mechanisms_(std::move(mechanisms)), log_(std::move(log)) {}
 
 void FallbackPowerAssertions::create(const std::string& name, PowerAssertionDone done) {

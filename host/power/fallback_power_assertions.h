@@ -12,8 +12,8 @@
 #include <optional>
 #include <vector>
 
-#include "display_sleep_guard.h"
-#include "power_assertions.h"
+#include "host/power/display_sleep_guard.h"
+#include "host/power/power_assertions.h"
 
 namespace plumo {
 
@@ -24,7 +24,7 @@ class FallbackPowerAssertions : public PowerAssertions {
     std::unique_ptr<PowerAssertions> assertions;
   };
 
-  FallbackPowerAssertions(std::vector<Mechanism> mechanisms, DisplaySleepGuard::LineSink log);
+  FallbackPowerAssertions(std::vector<Mechanism> mechanisms, LineSink log);
 
   // One call at a time (the guard's order); main thread.
   void create(const std::string& name, PowerAssertionDone done) override;
@@ -35,7 +35,7 @@ class FallbackPowerAssertions : public PowerAssertions {
                   PowerAssertionDone done);
 
   std::vector<Mechanism> mechanisms_;
-  DisplaySleepGuard::LineSink log_;
+  LineSink log_;
   std::optional<std::size_t> holder_;  // the mechanism holding the assertion
 };
 

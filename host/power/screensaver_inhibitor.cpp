@@ -1,4 +1,4 @@
-#include "screensaver_inhibitor.h"
+#include "host/power/screensaver_inhibitor.h"
 
 #include <string>
 #include <utility>

@@ -15,7 +15,7 @@
 
 #include <gio/gio.h>
 
-#include "power_assertions.h"
+#include "host/power/power_assertions.h"
 
 namespace plumo {
 

@@ -9,7 +9,7 @@
 // Calls answer at once: the X server answers within a round trip.
 #pragma once
 
-#include "power_assertions.h"
+#include "host/power/power_assertions.h"
 
 struct _XDisplay;
 

@@ -31,6 +31,9 @@ struct Configuration {
   bool audio_jitter_buffer_fast_accelerate = false;
   int audio_jitter_buffer_max_packets = 200;
   int audio_jitter_buffer_max_delay_ms = 1000;
+  // Test-only: also gather candidates on the loopback interface, which the
+  // ICE agent otherwise leaves out, so that peers on 127.0.0.1 find each other.
+  bool gather_on_loopback = false;
 };
 
 }  // namespace plumo::sdk

@@ -6,7 +6,7 @@ import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 
 const run = promisify(execFile);
-const TEMPLATE = fileURLToPath(new URL('../bridge/screensaver_mock.py', import.meta.url));
+const TEMPLATE = fileURLToPath(new URL('../host/power/screensaver_mock.py', import.meta.url));
 const SERVICE = 'org.freedesktop.ScreenSaver';
 
 /** Starts the service; resolves with {activeInhibitors(), close()}. */

@@ -13,15 +13,15 @@
 #include <string_view>
 #include <vector>
 
-#include "bridge/argument_reader.h"
-#include "bridge/command_error.h"
-#include "bridge/event_commands.h"
-#include "bridge/event_hub.h"
-#include "bridge/receiver_commands.h"
-#include "bridge/receiver_registry.h"
-#include "platform/bridge_message.h"
-#include "tests/bridge/fake_receiver.h"
+#include "host/commands/argument_reader.h"
+#include "host/commands/command_error.h"
+#include "host/events/event_commands.h"
+#include "host/events/event_hub.h"
+#include "host/platform/bridge_message.h"
+#include "host/receivers/receiver_commands.h"
+#include "host/receivers/receiver_registry.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/host/receivers/fake_receiver.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "bridge/utf8_text.h"
+#include "host/commands/utf8_text.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {

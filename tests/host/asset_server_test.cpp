@@ -1,11 +1,11 @@
 // Serving request paths from an embedded table: normalisation, fallbacks,
 // content types and damaged entries.
-#include "assets/asset_server.h"
+#include "host/assets/asset_server.h"
 
 #include <gtest/gtest.h>
 
 #include "asset_table_fixture.h"
-#include "assets/content_type.h"
+#include "host/assets/content_type.h"
 
 namespace plumo {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "assets/embedded_asset_table.h"
-#include "perfect_hash.h"
+#include "host/assets/embedded_asset_table.h"
+#include "host/assets/perfect_hash.h"
 
 namespace plumo {
 

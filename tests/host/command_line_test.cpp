@@ -1,5 +1,5 @@
 // The plumo-tv command line.
-#include "app/command_line.h"
+#include "host/app/command_line.h"
 
 #include <gtest/gtest.h>
 

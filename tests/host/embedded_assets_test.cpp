@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/application_context.h"
 #include "asset_table_fixture.h"
-#include "assets/asset_server.h"
+#include "host/app/application_context.h"
+#include "host/assets/asset_server.h"
 
 namespace plumo {
 namespace {

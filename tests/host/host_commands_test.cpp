@@ -1,7 +1,7 @@
 // The host's own commands: log lines, the native-receiver flag, argument
 // errors and unknown commands; page log lines stay whole on standard output
 // while other threads write lines there too.
-#include "app/host_commands.h"
+#include "host/app/host_commands.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -18,7 +18,7 @@ namespace {
 class HostCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    register_host_commands(
+    add_host_commands(
         dispatcher_, [this](const std::string& line) { log_.push_back(line); },
         [](const std::string&) { return std::string(); });
   }
@@ -103,7 +103,7 @@ class StdoutToFile {
 
 TEST(HostCommandsOnStdout, PageLinesAndReceiverLinesStayWholeWhenWrittenAtOnce) {
   CommandDispatcher dispatcher;
-  register_host_commands(dispatcher, write_stdout_line, [](const std::string&) { return std::string(); });
+  add_host_commands(dispatcher, write_stdout_line, [](const std::string&) { return std::string(); });
   StdoutToFile output;
   constexpr int kThreads = 8;
   constexpr int kLinesEach = 400;

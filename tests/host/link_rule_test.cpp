@@ -1,10 +1,10 @@
 // Which addresses may leave the web view for the system's default handler,
 // and that refused ones never reach the open operation.
-#include "app/link_rule.h"
+#include "host/app/link_rule.h"
 
 #include <gtest/gtest.h>
 
-#include "app/host_commands.h"
+#include "host/app/host_commands.h"
 
 namespace plumo {
 namespace {
@@ -43,7 +43,7 @@ TEST(LinkRule, FollowsTheAddressTable) {
 TEST(LinkRule, OnlyAllowedAddressesReachTheOpenOperation) {
   CommandDispatcher dispatcher;
   std::vector<std::string> opened;
-  register_host_commands(
+  add_host_commands(
       dispatcher, [](const std::string&) {},
       [&](const std::string& address) {
         opened.push_back(address);
@@ -53,15 +53,18 @@ TEST(LinkRule, OnlyAllowedAddressesReachTheOpenOperation) {
   for (const auto& [address, opens] : kLinkCases) {
     const auto result = dispatcher.dispatch({kOpenUrlCommand, {{"url", address}}, nullptr});
     EXPECT_EQ(result.ok, opens) << address;
-    if (opens) expected.push_back(address);
-    if (!opens) EXPECT_NE(result.error.find("refused to open"), std::string::npos) << result.error;
+    if (opens) {
+      expected.push_back(address);
+    } else {
+      EXPECT_NE(result.error.find("refused to open"), std::string::npos) << result.error;
+    }
   }
   EXPECT_EQ(opened, expected);
 }
 
 TEST(LinkRule, ReportsAFailedOpen) {
   CommandDispatcher dispatcher;
-  register_host_commands(
+  add_host_commands(
       dispatcher, [](const std::string&) {}, [](const std::string&) { return std::string("no handler"); });
   const auto result = dispatcher.dispatch({kOpenUrlCommand, {{"url", "https://plumo.tv"}}, nullptr});
   EXPECT_FALSE(result.ok);

@@ -1,5 +1,5 @@
 // The minimal perfect hash: every key gets its own slot and lookups are exact.
-#include "perfect_hash.h"
+#include "host/assets/perfect_hash.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Z85 encoding and the bridge key made from it.
-#include "app/z85.h"
+#include "host/app/z85.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "app/bridge_key.h"
+#include "host/app/bridge_key.h"
 
 namespace plumo {
 namespace {

@@ -180,8 +180,8 @@ TEST(StatsConversion, InboundEntriesGetMeasuredFiguresAndPlayoutTime) {
       sdk::StatsEntry{"o", "outbound-rtp", {{"ssrc", 11.0}}},
       sdk::StatsEntry{"rtx", "inbound-rtp", {{"ssrc", 33.0}, {"kind", std::string("video")}}},
   };
-  JitterBufferFigures audio{"audio", 48000, 11, 0.96, 48000, std::make_pair(uint32_t{48000}, 1000 * kMs)};
-  JitterBufferFigures video{"video", 90000, 22, 0.3, 30, std::nullopt};
+  JitterBufferFigures audio{"audio", 48000, 11, 0.96, 48000, std::make_pair(uint32_t{48000}, 1000 * kMs), {}};
+  JitterBufferFigures video{"video", 90000, 22, 0.3, 30, std::nullopt, {}};
   // Sender report: NTP 2.5 s matches RTP time 0.
   const uint64_t ntp_2_5_seconds = (uint64_t{2} << 32) | 0x80000000u;
   add_receive_measurements(report, {audio, video}, {SenderReport{11, ntp_2_5_seconds, 0}}, 1010 * kMs);
@@ -217,7 +217,8 @@ TEST(StatsConversion, PlayoutTimeCountsFromWhereTheMediaIsPlayed) {
   };
   for (const auto &test : cases) {
     sdk::StatsReport report = {sdk::StatsEntry{"a", "inbound-rtp", {{"ssrc", 5.0}}}};
-    const JitterBufferFigures audio{"audio", 48000, 5, 0, 0, std::make_pair(test.played_rtp, test.played_at_ms * kMs)};
+    const JitterBufferFigures audio{"audio", 48000, 5, 0, 0, std::make_pair(test.played_rtp, test.played_at_ms * kMs),
+                                    {}};
     add_receive_measurements(report, {audio}, {SenderReport{5, ntp_10_seconds, report_rtp}}, 1000 * kMs);
     EXPECT_NEAR(*report[0].number("estimatedPlayoutTimestamp"), test.playout_ms, 1e-6) << test.name;
   }

@@ -84,8 +84,8 @@ class JitterBuffers {
     if (audio_delay_ms) advance(audio_, *audio_delay_ms);
     return {video_, audio_};
   }
-  JitterBufferFigures video_{"video", 90000, 1, 0, 0, {}};
-  JitterBufferFigures audio_{"audio", 48000, 2, 0, 0, {}};
+  JitterBufferFigures video_{"video", 90000, 1, 0, 0, {}, {}};
+  JitterBufferFigures audio_{"audio", 48000, 2, 0, 0, {}, {}};
 
  private:
   static void advance(JitterBufferFigures &figures, double delay_ms) {
@@ -179,7 +179,7 @@ TEST(LatencyCreepGuard, ANewStreamOfAKindStartsItsDelayReadingsAfresh) {
   for (int i = 0; i < 20; ++i) guard.add_reading(buffers.next(20, 30), 10, now += kSecond);
   // A replaced sender starts its counts from nothing: the difference from the
   // old stream's totals is no reading.
-  buffers.video_ = JitterBufferFigures{"video", 90000, 7, 1000.0, 30, {}};
+  buffers.video_ = JitterBufferFigures{"video", 90000, 7, 1000.0, 30, {}, {}};
   for (int i = 0; i < 10; ++i) {
     EXPECT_FALSE(guard.add_reading(buffers.next(20, 30), 10, now += kSecond).correction) << i;
   }

@@ -60,7 +60,7 @@ TEST(LoopbackRecovery, ASilentSenderIsAskedForAKeyFrameThenReportedDisconnectedT
   EXPECT_EQ(std::vector<std::string>(states.begin() + static_cast<long>(states_before), states.end()),
             (std::vector<std::string>{"disconnected", "connected"}));
   EXPECT_EQ(log.starting_with("[PlumoReceiver] Media resumed after ").size(), 1u);
-  const size_t frames = session.layer->decoded_frames();
+  const auto frames = session.layer->decoded_frames();
   EXPECT_TRUE(wait_until([&] { return session.layer->decoded_frames() >= frames + 30; }, 20s))
       << "the picture moves again";
 }
@@ -81,7 +81,7 @@ TEST_P(LoopbackRetransmission, ALostVideoPacketIsRetransmittedAndThePictureCarri
   // retransmission is reported, not required.
   wait_until([&] { return session.sender->retransmitted_packets() >= 1; }, 2s);
   std::cerr << "retransmitted packets: " << session.sender->retransmitted_packets() << "\n";
-  const size_t frames = session.layer->decoded_frames();
+  const auto frames = session.layer->decoded_frames();
   EXPECT_TRUE(wait_until([&] { return session.layer->decoded_frames() >= frames + 30; }, 20s));
 }
 

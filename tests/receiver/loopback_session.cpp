@@ -1,17 +1,18 @@
 #include "loopback_session.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "receiver/sdk/gst/gst_peer_connection_factory.h"
 
 namespace plumo::testing {
 
 LoopbackSession::LoopbackSession(SentVideoCodec codec) {
-  setenv("PLUMO_DEV_ICE_LOOPBACK", "1", 1);
   receiver = PlumoReceiver::create(
-      {}, PlumoReceiver::Environment{[] { return std::make_unique<gst::GstPeerConnectionFactory>(); }, main_queue,
-                                     [layer = layer] { return layer; }});
+      {}, PlumoReceiver::Environment{.make_factory = [] { return std::make_unique<gst::GstPeerConnectionFactory>(); },
+                                     .main_queue = main_queue,
+                                     .make_video_layer = [layer = layer] { return layer; },
+                                     .now = nullptr,
+                                     .gather_on_loopback = true});
   sender = std::make_unique<LoopbackSender>(
       codec, [this](const std::string &answer) { receiver->set_remote_description(answer, "answer", nullptr); },
       [this](int mline, const std::string &candidate) {

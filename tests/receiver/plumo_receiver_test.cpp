@@ -89,6 +89,7 @@ TEST_F(ReceiverTest, IsBuiltReceiveOnlyVideoThenAudioWithLowLatencyAudioSettings
   EXPECT_TRUE(configuration.audio_jitter_buffer_fast_accelerate);
   EXPECT_EQ(configuration.audio_jitter_buffer_max_packets, 30);
   EXPECT_EQ(configuration.audio_jitter_buffer_max_delay_ms, 80);
+  EXPECT_FALSE(configuration.gather_on_loopback);
   ASSERT_EQ(connection->transceivers.size(), 2u);
   EXPECT_EQ(connection->transceivers[0].type, sdk::MediaType::kVideo);
   EXPECT_EQ(connection->transceivers[1].type, sdk::MediaType::kAudio);

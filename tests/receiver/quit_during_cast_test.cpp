@@ -14,10 +14,11 @@
 #include <string>
 #include <thread>
 
-#include "bridge_commands.h"
+#include "host/app/bridge_commands.h"
+#include "host/power/screensaver_inhibitor.h"
 #include "log_capture.h"
 #include "loopback_sender.h"
-#include "screensaver_inhibitor.h"
+#include "receiver/plumo_receiver_c.h"
 
 namespace plumo::testing {
 namespace {
@@ -59,7 +60,7 @@ enum class QuitMoment { kWhileGatheringCandidates, kWhileThePictureFlows };
 void quit_during_cast(QuitMoment moment) {
   auto page = std::make_unique<PageScripts>();
   CommandDispatcher dispatcher;
-  const BridgeServices bridge = register_bridge_commands(
+  const BridgeServices bridge = add_bridge_commands(
       dispatcher, [page = page.get()](std::string script) { page->run(script); },
       std::make_unique<ScreenSaverInhibitor>());
   auto invoke = [&dispatcher](const std::string &name, nlohmann::json args) {
@@ -113,7 +114,7 @@ void quit_during_cast(QuitMoment moment) {
 }
 
 TEST(QuitDuringCast, NoCallbackReachesTheWindowAfterTheHostShutsDown) {
-  setenv("PLUMO_DEV_ICE_LOOPBACK", "1", 1);
+  plumo_receiver_set_gather_on_loopback(1);
   LogCapture quiet;
   for (QuitMoment moment : {QuitMoment::kWhileGatheringCandidates, QuitMoment::kWhileThePictureFlows}) {
     SCOPED_TRACE(moment == QuitMoment::kWhileGatheringCandidates ? "while gathering" : "while the picture flows");

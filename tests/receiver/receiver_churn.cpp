@@ -242,7 +242,7 @@ std::string open_descriptor_targets() {
 }
 
 bool prepare_churn() {
-  setenv("PLUMO_DEV_ICE_LOOPBACK", "1", 1);
+  plumo_receiver_set_gather_on_loopback(1);
   if (!gtk_init_check()) return false;
   stage_window();
   return true;

@@ -142,7 +142,7 @@ TEST_F(FrameConverterTest, ColoursFollowTheFramesMatrixAndRange) {
   };
   for (const ColourCase &c : cases) {
     const std::vector<uint8_t> y(16 * 16, c.y), cb(8 * 8, c.cb), cr(8 * 8, c.cr);
-    const I420FrameView frame{16, 16, y.data(), cb.data(), cr.data(), 16, 8, 8, c.colorimetry};
+    const I420FrameView frame{16, 16, y.data(), cb.data(), cr.data(), 16, 8, 8, c.colorimetry, {}};
     Target target(32, 32);
     ASSERT_TRUE(converter.convert(frame, 0, target.view())) << c.name;
     EXPECT_TRUE(test::near(target.at(16, 16), c.expected, 4))

@@ -31,7 +31,8 @@ struct I420Fixture {
 
   I420FrameView view() const {
     const int cw = (width + 1) / 2;
-    return I420FrameView{width, height, y.data(), u.data(), v.data(), width + padding, cw + padding, cw + padding};
+    return I420FrameView{width,           height,       y.data(),     u.data(), v.data(),
+                         width + padding, cw + padding, cw + padding, {},       {}};
   }
 };
 

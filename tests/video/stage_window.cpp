@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/gtk/video_stage.h"
+#include "host/platform/gtk/video_stage.h"
 #include "receiver/log.h"
 
 namespace plumo::test {

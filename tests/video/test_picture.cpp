@@ -55,7 +55,7 @@ TestPicture TestPicture::plain(int width, int height, Rgb colour) {
 
 I420FrameView TestPicture::view() const {
   const int chroma_width = (width_ + 1) / 2;
-  return I420FrameView{width_, height_, y_.data(), u_.data(), v_.data(), width_, chroma_width, chroma_width};
+  return I420FrameView{width_, height_, y_.data(), u_.data(), v_.data(), width_, chroma_width, chroma_width, {}, {}};
 }
 
 }  // namespace plumo::test

@@ -33,8 +33,16 @@ class LayerRenderer final : public sdk::VideoRenderer {
   void render_frame(const sdk::VideoFrame &frame) override {
     const auto i420 = frame.to_i420();
     if (!i420) return;
-    layer_.display_frame(I420FrameView{i420->width(), i420->height(), i420->data_y(), i420->data_u(), i420->data_v(),
-                                       i420->stride_y(), i420->stride_u(), i420->stride_v(), i420->colorimetry()});
+    layer_.display_frame(I420FrameView{i420->width(),
+                                       i420->height(),
+                                       i420->data_y(),
+                                       i420->data_u(),
+                                       i420->data_v(),
+                                       i420->stride_y(),
+                                       i420->stride_u(),
+                                       i420->stride_v(),
+                                       i420->colorimetry(),
+                                       {}});
   }
 
  private:

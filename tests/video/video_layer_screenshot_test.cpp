@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/gtk/page_capture.h"
+#include "host/platform/gtk/page_capture.h"
 #include "receiver/platform/gtk/glib_main_queue.h"
 #include "receiver/platform/gtk/plumo_video_layer.h"
 #include "tests/video/stage_window.h"

@@ -1,4 +1,4 @@
-#include "platform/gtk/bare_x11_fullscreen.h"
+#include "host/platform/gtk/bare_x11_fullscreen.h"
 
 #ifdef GDK_WINDOWING_X11
 #include <gdk/x11/gdkx.h>

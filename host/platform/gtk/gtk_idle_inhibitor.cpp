@@ -6,7 +6,7 @@
 // when called: GTK's application object exists only while the host runs.
 #include <gtk/gtk.h>
 
-#include "platform/web_view_host.h"
+#include "host/platform/web_view_host.h"
 
 namespace plumo {
 

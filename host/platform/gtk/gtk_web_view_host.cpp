@@ -5,10 +5,10 @@
 #include <webkit/webkit.h>
 
 #include "common/gobject_ptr.h"
-#include "platform/gtk/main_window.h"
-#include "platform/gtk/page_web_view.h"
-#include "platform/page_origin.h"
-#include "platform/web_view_host.h"
+#include "host/platform/gtk/main_window.h"
+#include "host/platform/gtk/page_web_view.h"
+#include "host/platform/page_origin.h"
+#include "host/platform/web_view_host.h"
 
 namespace plumo {
 

@@ -1,4 +1,4 @@
-#include "platform/gtk/host_bridge_script.h"
+#include "host/platform/gtk/host_bridge_script.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "platform/gtk/kiosk_window.h"
+#include "host/platform/gtk/kiosk_window.h"
 
 namespace plumo {
 

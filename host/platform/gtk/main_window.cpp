@@ -1,10 +1,10 @@
-#include "platform/gtk/main_window.h"
+#include "host/platform/gtk/main_window.h"
 
 #include "common/transparent_window.h"
-#include "platform/gtk/bare_x11_fullscreen.h"
-#include "platform/gtk/kiosk_window.h"
-#include "platform/gtk/page_capture.h"
-#include "platform/gtk/video_stage.h"
+#include "host/platform/gtk/bare_x11_fullscreen.h"
+#include "host/platform/gtk/kiosk_window.h"
+#include "host/platform/gtk/page_capture.h"
+#include "host/platform/gtk/video_stage.h"
 #include "receiver/platform/gtk/display_path.h"
 
 namespace plumo {

@@ -7,7 +7,7 @@
 
 #include <gtk/gtk.h>
 
-#include "platform/web_view_host.h"
+#include "host/platform/web_view_host.h"
 
 namespace plumo {
 

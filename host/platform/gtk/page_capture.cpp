@@ -1,5 +1,5 @@
 // Publishes the page's drawing for the direct video path; see page_capture.h.
-#include "platform/gtk/page_capture.h"
+#include "host/platform/gtk/page_capture.h"
 
 #include <cmath>
 #include <memory>

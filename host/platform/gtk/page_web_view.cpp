@@ -1,11 +1,11 @@
-#include "platform/gtk/page_web_view.h"
+#include "host/platform/gtk/page_web_view.h"
 
 #include <memory>
 
 #include "common/gobject_ptr.h"
-#include "platform/bridge_message.h"
-#include "platform/gtk/host_bridge_script.h"
-#include "platform/page_origin.h"
+#include "host/platform/bridge_message.h"
+#include "host/platform/gtk/host_bridge_script.h"
+#include "host/platform/page_origin.h"
 
 namespace plumo {
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/web_view_host.h"
+#include "host/platform/web_view_host.h"
 
 namespace plumo {
 

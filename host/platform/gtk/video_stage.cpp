@@ -1,5 +1,5 @@
 // A size-neutral frame around the video stage; see video_stage.h.
-#include "platform/gtk/video_stage.h"
+#include "host/platform/gtk/video_stage.h"
 
 #include "receiver/platform/gtk/gtk_video_stage.h"
 

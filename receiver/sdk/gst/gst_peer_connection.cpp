@@ -106,7 +106,7 @@ bool GstPeerConnection::start(const sdk::Configuration &configuration) {
     g_signal_emit_by_name(webrtcbin_, "add-turn-server", turn.c_str(), &added);
   }
   configure_ice_agent(webrtcbin_);
-  if (ice_loopback_requested()) gather_on_loopback_too(webrtcbin_);
+  if (configuration.gather_on_loopback) gather_on_loopback_too(webrtcbin_);
   keep_rtpbin();
 
   GstBus *bus = gst_element_get_bus(pipeline_.get());

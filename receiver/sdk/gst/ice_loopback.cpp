@@ -1,16 +1,8 @@
 #include "ice_loopback.h"
 
-#include <cstdlib>
-#include <cstring>
-
 #include "ice_agent.h"
 
 namespace plumo::gst {
-
-bool ice_loopback_requested() {
-  const char *value = std::getenv("PLUMO_DEV_ICE_LOOPBACK");
-  return value != nullptr && std::strcmp(value, "1") == 0;
-}
 
 void gather_on_loopback_too(GstElement *webrtcbin) {
   auto agent = ice_agent_of(webrtcbin);

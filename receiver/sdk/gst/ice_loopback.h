@@ -1,15 +1,13 @@
 // Test-only ICE setting: libnice leaves out the loopback interface, so two
-// peers on 127.0.0.1 never find each other. With PLUMO_DEV_ICE_LOOPBACK=1
-// (set by plumo-tv --dev-ice-loopback) the agent gathers on every local
-// address including loopback. Never on by default.
+// peers on 127.0.0.1 never find each other. A peer connection whose
+// configuration asks for it (plumo-tv --dev-ice-loopback) gathers on every
+// local address including loopback. Never on by default.
 #ifndef PLUMO_RECEIVER_SDK_GST_ICE_LOOPBACK_H
 #define PLUMO_RECEIVER_SDK_GST_ICE_LOOPBACK_H
 
 #include <gst/gst.h>
 
 namespace plumo::gst {
-
-bool ice_loopback_requested();
 
 // Makes the webrtcbin's ICE agent gather on all local addresses, loopback
 // included. Call before the first description is set.
