@@ -14,30 +14,41 @@
 namespace plumo::testing {
 namespace {
 
-std::string video_description(SentVideoCodec codec) {
+std::string video_description(SentVideoCodec codec, const SentPicture &picture) {
+  const std::string bitrate = std::to_string(picture.bits_per_second);
+  // A key frame a second, as the small picture always had.
+  const std::string key_frame_distance = std::to_string(picture.fps);
   switch (codec) {
     case SentVideoCodec::kH264:
-      return "openh264enc name=videoenc complexity=low rate-control=bitrate bitrate=800000 gop-size=30 ! "
+      return "openh264enc name=videoenc complexity=low rate-control=bitrate bitrate=" + bitrate +
+             " gop-size=" + key_frame_distance +
+             " ! "
              "rtph264pay name=videopay config-interval=-1 aggregate-mode=zero-latency pt=102 ! "
              "application/x-rtp,media=video,encoding-name=H264,payload=102,clock-rate=90000";
     case SentVideoCodec::kVp8:
-      return "vp8enc name=videoenc deadline=1 cpu-used=8 keyframe-max-dist=30 target-bitrate=800000 ! "
+      return "vp8enc name=videoenc deadline=1 cpu-used=8 keyframe-max-dist=" + key_frame_distance +
+             " target-bitrate=" + bitrate +
+             " ! "
              "rtpvp8pay name=videopay pt=96 ! "
              "application/x-rtp,media=video,encoding-name=VP8,payload=96,clock-rate=90000";
     case SentVideoCodec::kVp9:
-      return "vp9enc name=videoenc deadline=1 cpu-used=8 keyframe-max-dist=30 target-bitrate=800000 ! "
+      return "vp9enc name=videoenc deadline=1 cpu-used=8 keyframe-max-dist=" + key_frame_distance +
+             " target-bitrate=" + bitrate +
+             " ! "
              "rtpvp9pay name=videopay pt=98 ! "
              "application/x-rtp,media=video,encoding-name=VP9,payload=98,clock-rate=90000";
   }
   return "";
 }
 
-std::string pipeline_description(SentVideoCodec codec) {
+std::string pipeline_description(SentVideoCodec codec, const SentPicture &picture) {
   return "webrtcbin name=send bundle-policy=max-bundle "
-         "videotestsrc is-live=true pattern=smpte ! "
-         "video/x-raw,width=320,height=240,framerate=30/1 ! "
+         "videotestsrc is-live=true pattern=smpte horizontal-speed=" +
+         std::to_string(picture.moving ? 4 : 0) + " ! video/x-raw,width=" + std::to_string(picture.width) +
+         ",height=" + std::to_string(picture.height) + ",framerate=" + std::to_string(picture.fps) +
+         "/1 ! "
          "videoconvert ! " +
-         video_description(codec) +
+         video_description(codec, picture) +
          " ! send. "
          "audiotestsrc is-live=true wave=sine ! audioconvert ! audioresample ! "
          "opusenc ! rtpopuspay name=audiopay pt=111 ! "
@@ -83,13 +94,14 @@ const char *codec_name(SentVideoCodec codec) {
   return "";
 }
 
-LoopbackSender::LoopbackSender(SentVideoCodec codec, AnswerHandler on_answer, CandidateHandler on_candidate)
+LoopbackSender::LoopbackSender(SentVideoCodec codec, const SentPicture &picture, AnswerHandler on_answer,
+                               CandidateHandler on_candidate)
     : handlers_(std::make_shared<Handlers>()), losses_(std::make_shared<Losses>()) {
   handlers_->on_answer = std::move(on_answer);
   handlers_->on_candidate = std::move(on_candidate);
   gst_init(nullptr, nullptr);
   GError *error = nullptr;
-  pipeline_ = gst_parse_launch(pipeline_description(codec).c_str(), &error);
+  pipeline_ = gst_parse_launch(pipeline_description(codec, picture).c_str(), &error);
   if (pipeline_ == nullptr) {
     const std::string message = error ? error->message : "unknown";
     g_clear_error(&error);
@@ -148,6 +160,10 @@ void LoopbackSender::install_probes() {
     GST_PAD_PROBE_INFO_DATA(info) = list;
     return GST_PAD_PROBE_OK;
   });
+  add("videoenc", "src", GST_PAD_PROBE_TYPE_BUFFER, [](GstPad *, GstPadProbeInfo *, gpointer data) {
+    ++(*static_cast<std::shared_ptr<Losses> *>(data))->frames_encoded;
+    return GST_PAD_PROBE_OK;
+  });
   add("videoenc", "src", GST_PAD_PROBE_TYPE_EVENT_UPSTREAM, [](GstPad *, GstPadProbeInfo *info, gpointer data) {
     if (gst_video_event_is_force_key_unit(GST_PAD_PROBE_INFO_EVENT(info))) {
       ++(*static_cast<std::shared_ptr<Losses> *>(data))->key_frame_requests;
@@ -169,6 +185,8 @@ void LoopbackSender::drop_next_video_packet() { losses_->drop_next_video = true;
 uint64_t LoopbackSender::dropped_video_packets() const { return losses_->dropped_video; }
 
 unsigned LoopbackSender::key_frame_requests() const { return losses_->key_frame_requests; }
+
+uint64_t LoopbackSender::frames_sent() const { return losses_->frames_encoded; }
 
 void LoopbackSender::count_nacks() {
   for_each_made_by(GST_BIN(webrtcbin_), "rtpsession", [this](GstElement *element) {
