@@ -1,6 +1,6 @@
 // CPU time spent by this process, whole and by the threads whose name starts
 // with a prefix. The GStreamer sender and the receiver share the process in
-// the soak run: the sender's picture is painted, encoded and packed on its
+// the soak run: the sender's picture is drawn, encoded and packed on its
 // sources' streaming threads (and on the encoder's workers, which inherit
 // that name), so those threads' time is the sender's share.
 #ifndef PLUMO_BENCH_SOAK_CPU_TIME_H

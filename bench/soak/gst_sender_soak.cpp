@@ -1,7 +1,7 @@
 // gst_sender_soak: the soak run at a high frame rate. A browser that encodes
 // full HD at 60 frames per second in software is itself the bottleneck on a
-// small machine, so here the phone is a light GStreamer sender (a live test
-// picture scrolling sideways, encoded at the encoder's low-cost setting)
+// small machine, so here the phone is a light GStreamer sender (a still test
+// picture under a moving bar, encoded at the encoder's low-cost setting)
 // answering the real receiver's offer on loopback through the C interface,
 // with the receiver's video layer attached to a real window (needs a display:
 // see gst-sender-run). One receiver casts for the whole run; every 10 s the

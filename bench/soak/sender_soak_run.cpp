@@ -41,7 +41,7 @@ SoakSample take_sample(double seconds, const testing::LoopbackSender &sender, pl
   sample.descriptors = counts.descriptors;
   sample.threads = counts.threads;
   sample.cpu_seconds = process_cpu_seconds();
-  sample.sender_cpu_seconds = threads_cpu_seconds({"videotestsrc", "audiotestsrc"});
+  sample.sender_cpu_seconds = threads_cpu_seconds({"sentpicture", "videotestsrc", "audiotestsrc"});
   sample.frames_sent = sender.frames_sent();
   if (const auto figures = testing::read_statistics(receiver)) {
     sample.frames_received = figures->value("framesReceived", 0L);

@@ -17,7 +17,7 @@
 
 namespace plumo::bench {
 
-// A test picture scrolling sideways at about 0.07 bits per pixel per frame,
+// A still test picture under a moving bar, at about 0.07 bits per pixel per frame,
 // the bitrate a phone would send it at (8.7 Mbit/s at 1080p60, 1.9 Mbit/s at
 // 720p30).
 testing::SentPicture moving_picture(int width, int height, int fps);

@@ -5,6 +5,7 @@
 #include <gst/video/video.h>
 #include <gst/webrtc/webrtc.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -41,13 +42,17 @@ std::string video_description(SentVideoCodec codec, const SentPicture &picture) 
   return "";
 }
 
+std::string picture_source(const SentPicture &picture) {
+  const std::string rate = "framerate=" + std::to_string(picture.fps) + "/1 ! ";
+  const std::string size = "width=" + std::to_string(picture.width) + ",height=" + std::to_string(picture.height);
+  if (!picture.moving) return "videotestsrc is-live=true pattern=smpte ! video/x-raw," + size + "," + rate;
+  // The frozen picture's rate is the one asked downstream of it.
+  return "videotestsrc num-buffers=1 pattern=smpte ! video/x-raw,format=I420," + size +
+         " ! imagefreeze is-live=true name=sentpicture ! video/x-raw," + rate;
+}
+
 std::string pipeline_description(SentVideoCodec codec, const SentPicture &picture) {
-  return "webrtcbin name=send bundle-policy=max-bundle "
-         "videotestsrc is-live=true pattern=smpte horizontal-speed=" +
-         std::to_string(picture.moving ? 4 : 0) + " ! video/x-raw,width=" + std::to_string(picture.width) +
-         ",height=" + std::to_string(picture.height) + ",framerate=" + std::to_string(picture.fps) +
-         "/1 ! "
-         "videoconvert ! " +
+  return "webrtcbin name=send bundle-policy=max-bundle " + picture_source(picture) + "videoconvert ! " +
          video_description(codec, picture) +
          " ! send. "
          "audiotestsrc is-live=true wave=sine ! audioconvert ! audioresample ! "
@@ -78,6 +83,28 @@ void for_each_made_by(GstBin *bin, const char *factory, Visit visit) {
   }
   g_value_unset(&item);
   gst_iterator_free(children);
+}
+
+// Paints a light bar, a sixteenth of the width, at the place of frame
+// `index` on a writable copy of the probed (frozen) picture's buffer.
+void draw_bar(GstPad *pad, GstPadProbeInfo *info, uint64_t index) {
+  GstCaps *caps = gst_pad_get_current_caps(pad);
+  GstVideoInfo video{};
+  const bool known = caps != nullptr && gst_video_info_from_caps(&video, caps);
+  if (caps != nullptr) gst_caps_unref(caps);
+  if (!known) return;
+  GstBuffer *buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
+  GST_PAD_PROBE_INFO_DATA(info) = buffer;
+  GstVideoFrame frame;
+  if (!gst_video_frame_map(&frame, &video, buffer, GST_MAP_WRITE)) return;
+  const int width = GST_VIDEO_FRAME_COMP_WIDTH(&frame, 0);
+  const int bar = std::max(1, width / 16);
+  const int left = static_cast<int>((index * 8) % static_cast<uint64_t>(width - bar + 1));
+  auto *luma = static_cast<uint8_t *>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
+  const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
+  for (int row = 0; row < GST_VIDEO_FRAME_COMP_HEIGHT(&frame, 0); ++row)
+    std::memset(luma + row * stride + left, 235, bar);
+  gst_video_frame_unmap(&frame);
 }
 
 }  // namespace
@@ -160,6 +187,14 @@ void LoopbackSender::install_probes() {
     GST_PAD_PROBE_INFO_DATA(info) = list;
     return GST_PAD_PROBE_OK;
   });
+  GstElement *moving_picture = gst_bin_get_by_name(GST_BIN(pipeline_), "sentpicture");
+  if (moving_picture != nullptr) {
+    gst_object_unref(moving_picture);
+    add("sentpicture", "src", GST_PAD_PROBE_TYPE_BUFFER, [](GstPad *pad, GstPadProbeInfo *info, gpointer data) {
+      draw_bar(pad, info, (*static_cast<std::shared_ptr<Losses> *>(data))->frames_painted++);
+      return GST_PAD_PROBE_OK;
+    });
+  }
   add("videoenc", "src", GST_PAD_PROBE_TYPE_BUFFER, [](GstPad *, GstPadProbeInfo *, gpointer data) {
     ++(*static_cast<std::shared_ptr<Losses> *>(data))->frames_encoded;
     return GST_PAD_PROBE_OK;

@@ -32,8 +32,10 @@ struct SentPicture {
   int height = 240;
   int fps = 30;
   int bits_per_second = 800000;
-  // Scrolls sideways, so that every frame carries new content to encode and
-  // decode; still otherwise.
+  // A bar sweeps across the picture, so that every frame carries new content
+  // to encode and decode. The picture under it is painted once and the
+  // source's thread is named "sentpicture" (painting a full-HD test picture
+  // anew each frame costs more than encoding it).
   bool moving = false;
 };
 
@@ -94,6 +96,7 @@ class LoopbackSender {
     std::atomic<unsigned> key_frame_requests = 0;
     std::atomic<unsigned> nacks = 0;
     std::atomic<uint64_t> frames_encoded = 0;
+    std::atomic<uint64_t> frames_painted = 0;  // where the moving bar is
   };
   std::shared_ptr<Losses> losses_;
 };
