@@ -99,7 +99,10 @@ Options parse_options(int argc, char **argv) {
   Options options;
   for (int i = 1; i < argc; i += 2) {
     const std::string name = argv[i];
-    if (name == "--help") usage("the options are");
+    if (name == "--help") {
+      std::fputs(kUsage, stdout);
+      std::exit(0);
+    }
     if (i + 1 >= argc) usage("missing value for " + name);
     const std::string value = argv[i + 1];
     if (name == "--minutes") {
@@ -111,7 +114,9 @@ Options parse_options(int argc, char **argv) {
     } else if (name == "--size") {
       options.size = size_of(name, value);
     } else if (name == "--fps") {
-      options.fps = static_cast<int>(positive_number(name, value));
+      const double fps = positive_number(name, value);
+      if (fps != static_cast<int>(fps)) usage("--fps takes a whole number of frames, not '" + value + "'");
+      options.fps = static_cast<int>(fps);
     } else if (name == "--settle") {
       options.settle_seconds = positive_number(name, value, true);
     } else if (name == "--window") {
@@ -120,7 +125,10 @@ Options parse_options(int argc, char **argv) {
       usage("unknown option " + name);
     }
   }
-  if (options.settle_seconds >= options.minutes * 60) usage("--settle must leave part of the run to measure");
+  if (options.settle_seconds >= options.minutes * 60 ||
+      (options.reference_minutes > 0 && options.settle_seconds >= options.reference_minutes * 60)) {
+    usage("--settle must leave part of each run (and of the reference) to measure");
+  }
   return options;
 }
 
