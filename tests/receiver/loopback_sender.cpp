@@ -5,6 +5,7 @@
 #include <gst/video/video.h>
 #include <gst/webrtc/webrtc.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
@@ -15,30 +16,45 @@
 namespace plumo::testing {
 namespace {
 
-std::string video_description(SentVideoCodec codec) {
+std::string video_description(SentVideoCodec codec, const SentPicture &picture) {
+  const std::string bitrate = std::to_string(picture.bits_per_second);
+  // A key frame a second, as the small picture always had.
+  const std::string key_frame_distance = std::to_string(picture.fps);
   switch (codec) {
     case SentVideoCodec::kH264:
-      return "openh264enc name=videoenc complexity=low rate-control=bitrate bitrate=800000 gop-size=30 ! "
+      return "openh264enc name=videoenc complexity=low rate-control=bitrate bitrate=" + bitrate +
+             " gop-size=" + key_frame_distance +
+             " ! "
              "rtph264pay name=videopay config-interval=-1 aggregate-mode=zero-latency pt=102 ! "
              "application/x-rtp,media=video,encoding-name=H264,payload=102,clock-rate=90000";
     case SentVideoCodec::kVp8:
-      return "vp8enc name=videoenc deadline=1 cpu-used=8 keyframe-max-dist=30 target-bitrate=800000 ! "
+      return "vp8enc name=videoenc deadline=1 cpu-used=8 keyframe-max-dist=" + key_frame_distance +
+             " target-bitrate=" + bitrate +
+             " ! "
              "rtpvp8pay name=videopay pt=96 ! "
              "application/x-rtp,media=video,encoding-name=VP8,payload=96,clock-rate=90000";
     case SentVideoCodec::kVp9:
-      return "vp9enc name=videoenc deadline=1 cpu-used=8 keyframe-max-dist=30 target-bitrate=800000 ! "
+      return "vp9enc name=videoenc deadline=1 cpu-used=8 keyframe-max-dist=" + key_frame_distance +
+             " target-bitrate=" + bitrate +
+             " ! "
              "rtpvp9pay name=videopay pt=98 ! "
              "application/x-rtp,media=video,encoding-name=VP9,payload=98,clock-rate=90000";
   }
   return "";
 }
 
-std::string pipeline_description(SentVideoCodec codec) {
-  return "webrtcbin name=send bundle-policy=max-bundle "
-         "videotestsrc is-live=true pattern=smpte ! "
-         "video/x-raw,width=320,height=240,framerate=30/1 ! "
-         "videoconvert ! " +
-         video_description(codec) +
+std::string picture_source(const SentPicture &picture) {
+  const std::string rate = "framerate=" + std::to_string(picture.fps) + "/1 ! ";
+  const std::string size = "width=" + std::to_string(picture.width) + ",height=" + std::to_string(picture.height);
+  if (!picture.moving) return "videotestsrc is-live=true pattern=smpte ! video/x-raw," + size + "," + rate;
+  // The frozen picture's rate is the one asked downstream of it.
+  return "videotestsrc num-buffers=1 pattern=smpte ! video/x-raw,format=I420," + size +
+         " ! imagefreeze is-live=true name=sentpicture ! video/x-raw," + rate;
+}
+
+std::string pipeline_description(SentVideoCodec codec, const SentPicture &picture) {
+  return "webrtcbin name=send bundle-policy=max-bundle " + picture_source(picture) + "videoconvert ! " +
+         video_description(codec, picture) +
          " ! send. "
          "audiotestsrc is-live=true wave=sine ! audioconvert ! audioresample ! "
          "opusenc ! rtpopuspay name=audiopay pt=111 ! "
@@ -70,6 +86,28 @@ void for_each_made_by(GstBin *bin, const char *factory, Visit visit) {
   gst_iterator_free(children);
 }
 
+// Paints a light bar, a sixteenth of the width, at the place of frame
+// `index` on a writable copy of the probed (frozen) picture's buffer.
+void draw_bar(GstPad *pad, GstPadProbeInfo *info, uint64_t index) {
+  GstCaps *caps = gst_pad_get_current_caps(pad);
+  GstVideoInfo video{};
+  const bool known = caps != nullptr && gst_video_info_from_caps(&video, caps);
+  if (caps != nullptr) gst_caps_unref(caps);
+  if (!known) return;
+  GstBuffer *buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
+  GST_PAD_PROBE_INFO_DATA(info) = buffer;
+  GstVideoFrame frame;
+  if (!gst_video_frame_map(&frame, &video, buffer, GST_MAP_WRITE)) return;
+  const int width = GST_VIDEO_FRAME_COMP_WIDTH(&frame, 0);
+  const int bar = std::max(1, width / 16);
+  const int left = static_cast<int>((index * 8) % static_cast<uint64_t>(width - bar + 1));
+  auto *luma = static_cast<uint8_t *>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
+  const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
+  for (int row = 0; row < GST_VIDEO_FRAME_COMP_HEIGHT(&frame, 0); ++row)
+    std::memset(luma + row * stride + left, 235, bar);
+  gst_video_frame_unmap(&frame);
+}
+
 }  // namespace
 
 const char *codec_name(SentVideoCodec codec) {
@@ -84,13 +122,14 @@ const char *codec_name(SentVideoCodec codec) {
   return "";
 }
 
-LoopbackSender::LoopbackSender(SentVideoCodec codec, AnswerHandler on_answer, CandidateHandler on_candidate)
+LoopbackSender::LoopbackSender(SentVideoCodec codec, const SentPicture &picture, AnswerHandler on_answer,
+                               CandidateHandler on_candidate)
     : handlers_(std::make_shared<Handlers>()), losses_(std::make_shared<Losses>()) {
   handlers_->on_answer = std::move(on_answer);
   handlers_->on_candidate = std::move(on_candidate);
   gst_init(nullptr, nullptr);
   GError *error = nullptr;
-  pipeline_ = gst_parse_launch(pipeline_description(codec).c_str(), &error);
+  pipeline_ = gst_parse_launch(pipeline_description(codec, picture).c_str(), &error);
   if (pipeline_ == nullptr) {
     const std::string message = error ? error->message : "unknown";
     g_clear_error(&error);
@@ -154,6 +193,18 @@ void LoopbackSender::install_probes() {
     GST_PAD_PROBE_INFO_DATA(info) = list;
     return GST_PAD_PROBE_OK;
   });
+  GstElement *moving_picture = gst_bin_get_by_name(GST_BIN(pipeline_), "sentpicture");
+  if (moving_picture != nullptr) {
+    gst_object_unref(moving_picture);
+    add("sentpicture", "src", GST_PAD_PROBE_TYPE_BUFFER, [](GstPad *pad, GstPadProbeInfo *info, gpointer data) {
+      draw_bar(pad, info, (*static_cast<std::shared_ptr<Losses> *>(data))->frames_painted++);
+      return GST_PAD_PROBE_OK;
+    });
+  }
+  add("videoenc", "src", GST_PAD_PROBE_TYPE_BUFFER, [](GstPad *, GstPadProbeInfo *, gpointer data) {
+    ++(*static_cast<std::shared_ptr<Losses> *>(data))->frames_encoded;
+    return GST_PAD_PROBE_OK;
+  });
   add("videoenc", "src", GST_PAD_PROBE_TYPE_EVENT_UPSTREAM, [](GstPad *, GstPadProbeInfo *info, gpointer data) {
     if (gst_video_event_is_force_key_unit(GST_PAD_PROBE_INFO_EVENT(info))) {
       ++(*static_cast<std::shared_ptr<Losses> *>(data))->key_frame_requests;
@@ -179,6 +230,8 @@ void LoopbackSender::pause_video_once(std::chrono::milliseconds pause) { losses_
 unsigned LoopbackSender::video_pauses() const { return losses_->video_pauses; }
 
 unsigned LoopbackSender::key_frame_requests() const { return losses_->key_frame_requests; }
+
+uint64_t LoopbackSender::frames_sent() const { return losses_->frames_encoded; }
 
 void LoopbackSender::count_nacks() {
   for_each_made_by(GST_BIN(webrtcbin_), "rtpsession", [this](GstElement *element) {

@@ -4,6 +4,8 @@
 // webrtcbin's thread through the handlers. Like a browser, it retransmits
 // what the receiver NACKs and makes a key frame when asked; a test can make it
 // fall silent, lose one video packet on the way, or send its sound late.
+// The picture is small by default; a benchmark sends full HD at 60 frames per
+// second, which the encoders' low-cost settings keep within a core here.
 #ifndef PLUMO_TESTS_RECEIVER_LOOPBACK_SENDER_H
 #define PLUMO_TESTS_RECEIVER_LOOPBACK_SENDER_H
 
@@ -16,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace plumo::testing {
 
@@ -23,12 +26,28 @@ enum class SentVideoCodec { kH264, kVp8, kVp9 };
 
 const char *codec_name(SentVideoCodec codec);
 
+// The test picture and how hard it is to encode.
+struct SentPicture {
+  int width = 320;
+  int height = 240;
+  int fps = 30;
+  int bits_per_second = 800000;
+  // A bar sweeps across the picture, so that every frame carries new content
+  // to encode and decode. The picture under it is painted once and the
+  // source's thread is named "sentpicture" (painting a full-HD test picture
+  // anew each frame costs more than encoding it).
+  bool moving = false;
+};
+
 class LoopbackSender {
  public:
   using AnswerHandler = std::function<void(const std::string &sdp)>;
   using CandidateHandler = std::function<void(int mline_index, const std::string &candidate)>;
 
-  LoopbackSender(SentVideoCodec codec, AnswerHandler on_answer, CandidateHandler on_candidate);
+  LoopbackSender(SentVideoCodec codec, AnswerHandler on_answer, CandidateHandler on_candidate)
+      : LoopbackSender(codec, SentPicture{}, std::move(on_answer), std::move(on_candidate)) {}
+  LoopbackSender(SentVideoCodec codec, const SentPicture &picture, AnswerHandler on_answer,
+                 CandidateHandler on_candidate);
   ~LoopbackSender();
   LoopbackSender(const LoopbackSender &) = delete;
   LoopbackSender &operator=(const LoopbackSender &) = delete;
@@ -55,6 +74,8 @@ class LoopbackSender {
   unsigned nacks_received() const;
   // Key frames the receiver asked the encoder for.
   unsigned key_frame_requests() const;
+  // Video frames out of the encoder so far.
+  uint64_t frames_sent() const;
 
  private:
   void install_probes();
@@ -80,6 +101,8 @@ class LoopbackSender {
     std::atomic<unsigned> video_pauses = 0;
     std::atomic<unsigned> key_frame_requests = 0;
     std::atomic<unsigned> nacks = 0;
+    std::atomic<uint64_t> frames_encoded = 0;
+    std::atomic<uint64_t> frames_painted = 0;  // where the moving bar is
   };
   std::shared_ptr<Losses> losses_;
 };

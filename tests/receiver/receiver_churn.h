@@ -16,18 +16,9 @@
 #include <string>
 
 #include "log_capture.h"
+#include "process_counts.h"
 
 namespace plumo::testing {
-
-struct ProcessCounts {
-  int threads = 0;
-  int descriptors = 0;
-  long resident_kb = 0;
-};
-
-ProcessCounts process_counts();
-// What the open descriptors point at, for a failure message.
-std::string open_descriptor_targets();
 
 struct ChurnPlan {
   int receivers = 0;
