@@ -94,7 +94,7 @@ TEST(LoopbackRetransmission, PacketsThatComeLateAfterAPauseInSendingAreNeitherAs
   // Well beyond the video jitter buffer's latency.
   session.sender->pause_video_once(400ms);
   ASSERT_TRUE(wait_until([&] { return session.sender->video_pauses() == 1; }, 10s));
-  const size_t frames = session.layer->decoded_frames();
+  const int frames = session.layer->decoded_frames();
   EXPECT_TRUE(wait_until([&] { return session.layer->decoded_frames() >= frames + 30; }, 20s));
   EXPECT_EQ(session.sender->nacks_received(), 0u) << "no packet was missing";
   EXPECT_EQ(session.sender->key_frame_requests(), requests_before) << "no frame was thrown away";
