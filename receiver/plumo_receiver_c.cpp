@@ -34,10 +34,9 @@ const std::shared_ptr<plumo::MainQueue> &main_queue() {
 std::atomic<bool> gather_on_loopback{false};
 
 plumo::PlumoReceiver::Environment desktop_environment() {
-  return plumo::PlumoReceiver::Environment{[] { return std::make_unique<plumo::gst::GstPeerConnectionFactory>(); },
-                                           main_queue(),
-                                           [] { return std::make_shared<plumo::PlumoVideoLayer>(main_queue()); },
-                                           nullptr, gather_on_loopback};
+  return plumo::PlumoReceiver::Environment{
+      [] { return std::make_unique<plumo::gst::GstPeerConnectionFactory>(); }, main_queue(),
+      [] { return std::make_shared<plumo::PlumoVideoLayer>(main_queue()); }, nullptr, gather_on_loopback};
 }
 
 }  // namespace
