@@ -47,12 +47,17 @@ void GlibMainQueue::post(std::function<void()> work) {
     work();
     return;
   }
-  // An idle source at default priority, as g_idle_add_full makes it: sources
-  // of one priority run in the order attached.
-  GSource *idle = g_idle_source_new();
-  g_source_set_priority(idle, G_PRIORITY_DEFAULT);
-  attach_to_default_context<G_SOURCE_REMOVE>(idle, std::move(work));
-  g_source_unref(idle);
+  // An idle source at default priority (sources of one priority run in the
+  // order attached), made by g_idle_add_full: the thread-sanitizer tree's
+  // tests see GLib's hand-over to the main thread through that call.
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()> *>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      new std::function<void()>(std::move(work)),
+      [](gpointer data) { delete static_cast<std::function<void()> *>(data); });
 }
 
 std::unique_ptr<RepeatingTimer> GlibMainQueue::start_repeating(std::chrono::milliseconds interval,
