@@ -6,18 +6,19 @@
 namespace plumo {
 namespace {
 
-// Runs `work` from `source` on the default context; after each call the
-// source stays (G_SOURCE_CONTINUE) or goes (G_SOURCE_REMOVE).
+// A source's callback: runs the work it carries; after each call the source
+// stays (G_SOURCE_CONTINUE) or goes (G_SOURCE_REMOVE).
 template <gboolean kAfterEachCall>
-void attach_to_default_context(GSource *source, std::function<void()> work) {
-  g_source_set_callback(
-      source,
-      [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()> *>(data))();
-        return kAfterEachCall;
-      },
-      new std::function<void()>(std::move(work)),
-      [](gpointer data) { delete static_cast<std::function<void()> *>(data); });
+gboolean run_work(gpointer data) {
+  (*static_cast<std::function<void()> *>(data))();
+  return kAfterEachCall;
+}
+
+void delete_work(gpointer data) { delete static_cast<std::function<void()> *>(data); }
+
+// Runs `work` from `source` on the default context, each time it fires.
+void attach_repeating_to_default_context(GSource *source, std::function<void()> work) {
+  g_source_set_callback(source, run_work<G_SOURCE_CONTINUE>, new std::function<void()>(std::move(work)), delete_work);
   g_source_attach(source, g_main_context_default());
 }
 
@@ -25,7 +26,7 @@ class GlibRepeatingTimer final : public RepeatingTimer {
  public:
   GlibRepeatingTimer(std::chrono::milliseconds interval, std::function<void()> tick)
       : source_(g_timeout_source_new(static_cast<guint>(interval.count()))) {
-    attach_to_default_context<G_SOURCE_CONTINUE>(source_, std::move(tick));
+    attach_repeating_to_default_context(source_, std::move(tick));
   }
   // g_source_destroy is safe from any thread; a tick already running keeps
   // its callback until it returns.
@@ -50,14 +51,8 @@ void GlibMainQueue::post(std::function<void()> work) {
   // An idle source at default priority (sources of one priority run in the
   // order attached), made by g_idle_add_full: the thread-sanitizer tree's
   // tests see GLib's hand-over to the main thread through that call.
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()> *>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      new std::function<void()>(std::move(work)),
-      [](gpointer data) { delete static_cast<std::function<void()> *>(data); });
+  g_idle_add_full(G_PRIORITY_DEFAULT, run_work<G_SOURCE_REMOVE>, new std::function<void()>(std::move(work)),
+                  delete_work);
 }
 
 std::unique_ptr<RepeatingTimer> GlibMainQueue::start_repeating(std::chrono::milliseconds interval,
