@@ -13,16 +13,14 @@ import functools
 import http.server
 import json
 import os
-import selectors
+import queue
 import socket
-import struct
 import subprocess
 import sys
 import tempfile
 import threading
 import time
 import unittest
-import zlib
 
 EXECUTABLE = sys.argv.pop(1)
 PAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pages")
@@ -82,21 +80,33 @@ def answer_for(offer):
 
 def run_page(url, data_dir, timeout=90, on_line=None, extra_arguments=()):
     """Runs plumo-tv on the page; returns every output line up to the page's
-    result line, passing each to on_line as it comes."""
+    result line, passing each to on_line as it comes.
+
+    A thread reads the output: waiting on the pipe itself would miss lines
+    that an earlier read already took into the file object's buffer."""
     process = subprocess.Popen([EXECUTABLE, "--dev-windowed", *extra_arguments, "--dev-data-dir=" + data_dir, "--dev-url=" + url],
                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    output = queue.Queue()
+
+    def read_output():
+        for line in process.stdout:
+            output.put(line.rstrip("\n"))
+        output.put(None)
+
+    threading.Thread(target=read_output, daemon=True).start()
     lines = []
     try:
-        watcher = selectors.DefaultSelector()
-        watcher.register(process.stdout, selectors.EVENT_READ)
         deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline and watcher.select(timeout=deadline - time.monotonic()):
-            line = process.stdout.readline()
-            if not line:
+        while True:
+            try:
+                line = output.get(timeout=max(0.0, deadline - time.monotonic()))
+            except queue.Empty:
                 break
-            lines.append(line.rstrip("\n"))
+            if line is None:
+                break
+            lines.append(line)
             if on_line:
-                on_line(lines[-1])
+                on_line(line)
             if line.startswith(RESULT_PREFIX):
                 return lines
         raise AssertionError("the page reported nothing; output was:\n" + "\n".join(lines))
