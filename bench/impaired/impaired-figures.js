@@ -1,8 +1,10 @@
 // The impaired-network run's arithmetic: for each phase (clean, loss, jitter,
 // blackout), how many of the frames sent showed on the screen, against the
 // clean phase of the same run, the longest the picture stood still, how the
-// receiver asked for repairs, and after a blackout how soon the picture came
-// back and moved smoothly again.
+// receiver asked for repairs, how late the frames showed (glass to glass:
+// from the phone's stamp to the screen), and after a blackout how soon the
+// picture came back and moved smoothly again.
+import { percentile } from '../glass/glass-figures.js';
 
 // The picture moves smoothly again once no frame waits longer than this...
 const SMOOTH_GAP_MS = 200;
@@ -42,13 +44,16 @@ export function recovery(shown, afterMs) {
 
 /**
  * phase: {name, fromMs, toMs, impairedToMs, measurable (or a reason why not), phoneBefore,
- * phoneAfter (the phone's video statistics), watchdogRequests, droppedPackets}; shown: the run's first showings [{shownMs}].
+ * phoneAfter (the phone's video statistics), watchdogRequests, latencyCatchUps, droppedPackets,
+ * delayedPackets}; shown: the run's first showings [{shownMs, stampMs}].
  */
 export function phaseFigures(phase, shown) {
   if (!phase.measurable) return { name: phase.name, measurable: false, reason: phase.reason };
   const delta = (key) => (phase.phoneAfter?.[key] ?? 0) - (phase.phoneBefore?.[key] ?? 0);
   const framesSent = delta('framesSent');
-  const framesShown = shown.filter((s) => s.shownMs >= phase.fromMs && s.shownMs < phase.toMs).length;
+  const within = shown.filter((s) => s.shownMs >= phase.fromMs && s.shownMs < phase.toMs);
+  const latencyMs = within.map((s) => s.shownMs - s.stampMs);
+  const framesShown = within.length;
   return {
     name: phase.name,
     measurable: true,
@@ -61,7 +66,11 @@ export function phaseFigures(phase, shown) {
     retransmitted: delta('retransmittedPacketsSent'),
     keyFrameRequests: delta('keyFrameRequests'),
     watchdogRequests: phase.watchdogRequests,
+    latencyCatchUps: phase.latencyCatchUps,
     droppedPackets: phase.droppedPackets,
+    delayedPackets: phase.delayedPackets,
+    latencyMedianMs: percentile(latencyMs, 50),
+    latency95Ms: percentile(latencyMs, 95),
     ...(phase.impairedToMs === undefined ? {} : recovery(shown, phase.impairedToMs)),
   };
 }
@@ -76,6 +85,7 @@ export function impairedTable(phases) {
     'phase',
     'seconds',
     'UDP packets dropped',
+    'UDP packets delayed',
     'frames sent',
     'shown',
     'shown / sent',
@@ -85,6 +95,9 @@ export function impairedTable(phases) {
     'packets resent',
     'key-frame requests (phone)',
     'key-frame requests (watchdog)',
+    'glass to glass ms (median)',
+    'glass to glass ms (95th)',
+    'latency catch-ups',
     'first frame after ms',
     'smooth again after ms',
   ];
@@ -94,6 +107,7 @@ export function impairedTable(phases) {
           p.name,
           fixed(0)(p.seconds),
           p.droppedPackets,
+          p.delayedPackets,
           p.framesSent,
           p.framesShown,
           fixed(3)(p.shownPerSent),
@@ -103,6 +117,9 @@ export function impairedTable(phases) {
           p.retransmitted,
           p.keyFrameRequests,
           p.watchdogRequests,
+          fixed(0)(p.latencyMedianMs),
+          fixed(0)(p.latency95Ms),
+          p.latencyCatchUps,
           ms(p.firstFrameMs),
           ms(p.smoothMs),
         ]

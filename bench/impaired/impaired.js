@@ -1,11 +1,13 @@
 // The impaired-network benchmark's driver (started by ./run inside a private
 // network namespace, whose loopback it impairs): the real plumo-tv paired
 // with one browser phone, through phases one after another with a clean
-// pause between them: clean (the reference), random loss, jitter (where the
-// kernel has netem) and a blackout followed by the recovery. For each phase
-// it counts the frames sent and first shown on the screen, the longest
-// freeze, the phone's repair counters (NACKs, packets resent, key-frame
-// requests) and the receiver's own key-frame requests, and prints a row.
+// pause between them: clean (the reference), random loss, jitter (every UDP
+// packet held for a random time by the packet delayer) and a blackout
+// followed by the recovery. For each phase it counts the frames sent and
+// first shown on the screen, the longest freeze, the phone's repair counters
+// (NACKs, packets resent, key-frame requests), the receiver's own key-frame
+// requests and latency catch-ups, and how late the frames showed, and prints
+// a row.
 import { writeSync } from 'node:fs';
 import { writeFile } from 'node:fs/promises';
 import { sleep } from '../../tests/e2e/stack.js';
@@ -19,6 +21,7 @@ const PAUSE_MS = 10000;
 const JITTER_MEAN_MS = 50;
 const TABLE_FD = Number(process.env.BENCH_TABLE_FD ?? 1);
 const WATCHDOG_REQUEST = /requesting a key frame$/;
+const LATENCY_CATCH_UP = /^\[PlumoReceiver\]\[latency\] .* crept to /;
 
 function options() {
   const positive = (value) => Number(value) > 0;
@@ -27,7 +30,8 @@ function options() {
   --phases LIST           of ${PHASES.join(',')} (default all, in that order)
   --seconds S             measured seconds of each phase but the blackout (default 60)
   --loss-percent P        random loss of the loss phase, whole percent (default 5)
-  --jitter-ms J           delay variation of the jitter phase around ${JITTER_MEAN_MS} ms (default 50)
+  --jitter-ms J           how far each packet's delay in the jitter phase may lie from ${JITTER_MEAN_MS} ms,
+                          either way, evenly spread (default 50)
   --blackout-seconds B    how long nothing gets through (default 2)
   --recovery-seconds R    measured seconds after the blackout (default 20)`,
     options: {
@@ -62,8 +66,8 @@ function options() {
 
 /** Runs the chosen phases; resolves with {phases (records for phaseFigures), shown}. */
 async function impair(chosen, dir, cleanups, log) {
-  const filter = startPacketFilter();
-  cleanups.push(async () => filter.close());
+  const filter = startPacketFilter({ packetDelayer: `${chosen.values.build}/bench/impaired/packet_delayer` });
+  cleanups.push(() => filter.close());
   const { screen, phone, grabber } = await startCastingSession({
     binaries: chosen.binaries,
     picture: chosen.picture,
@@ -83,7 +87,7 @@ async function impair(chosen, dir, cleanups, log) {
       impose: () => filter.jitter(JITTER_MEAN_MS, chosen.jitterMs),
       liftAfterMs: null,
       measureMs: chosen.seconds * 1000,
-      reason: 'this kernel has no netem, and nftables cannot delay packets',
+      reason: 'this kernel has no NFQUEUE target to hand packets to the delayer',
     },
     blackout: {
       impose: () => (filter.blackout(), true),
@@ -97,8 +101,9 @@ async function impair(chosen, dir, cleanups, log) {
     await sleep(PAUSE_MS);
     const phoneBefore = await phoneVideo();
     const droppedBefore = filter.dropped();
+    const delayedBefore = filter.delayed();
     const fromMs = Date.now();
-    if (!plan.impose()) {
+    if (!(await plan.impose())) {
       log(`${name}: not measured (${plan.reason})`);
       phases.push({ name, measurable: false, reason: plan.reason });
       continue;
@@ -107,15 +112,14 @@ async function impair(chosen, dir, cleanups, log) {
     let impairedToMs;
     if (plan.liftAfterMs !== null) {
       await sleep(plan.liftAfterMs);
-      filter.clear();
+      await filter.clear();
       impairedToMs = Date.now();
     }
     await sleep(fromMs + plan.measureMs - Date.now());
-    filter.clear();
+    await filter.clear();
     const toMs = Date.now();
-    const watchdogRequests = screen.stderr
-      .timedMatching(WATCHDOG_REQUEST)
-      .filter(({ atMs }) => atMs >= fromMs && atMs < toMs).length;
+    const linesWithin = (pattern) =>
+      screen.stderr.timedMatching(pattern).filter(({ atMs }) => atMs >= fromMs && atMs < toMs).length;
     phases.push({
       name,
       measurable: true,
@@ -124,8 +128,10 @@ async function impair(chosen, dir, cleanups, log) {
       impairedToMs,
       phoneBefore,
       phoneAfter: await phoneVideo(),
-      watchdogRequests,
+      watchdogRequests: linesWithin(WATCHDOG_REQUEST),
+      latencyCatchUps: linesWithin(LATENCY_CATCH_UP),
       droppedPackets: filter.dropped() - droppedBefore,
+      delayedPackets: filter.delayed() - delayedBefore,
     });
   }
   return { phases, shown: firstShowings(grabber.sightings()) };

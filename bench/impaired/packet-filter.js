@@ -1,25 +1,36 @@
 // Impairs the network of the private namespace the benchmark runs in (its
-// loopback carries all of the run's traffic). Loss and blackouts are
-// nftables rules on the output hook, so every packet is judged once on its
-// way; they touch UDP only, which is all the media and its repair requests
-// (RTP, RTCP, ICE), while the signaling socket stays up. Delay and jitter
-// need the kernel's netem queueing discipline, which not every kernel has.
+// loopback carries all of the run's traffic). Every rule sits on the output
+// hook, so each packet is judged once on its way, and touches UDP only,
+// which is all the media and its repair requests (RTP, RTCP, ICE), while the
+// signaling socket stays up. Loss and blackouts are nftables rules. Delay
+// with jitter is an iptables NFQUEUE rule that hands the packets to the
+// packet delayer, which holds each for its random time: the kernels this
+// runs on lack netem, and nftables' own queue statement is not built into
+// every kernel that has the older target.
 import { execFileSync } from 'node:child_process';
+import { startPacketDelayer } from './packet-delayer.js';
 
 const TABLE = 'plumo_impair';
 const CHAIN = 'output';
+const QUEUE = 0;
+const QUEUE_RULE = ['OUTPUT', '-p', 'udp', '-j', 'NFQUEUE', '--queue-num', `${QUEUE}`];
 const run = (command, args) => execFileSync(command, args, { stdio: ['ignore', 'ignore', 'pipe'] });
 const nft = (...args) => run('nft', args);
+const iptables = (...args) => run('iptables-legacy', args);
 const addDropRule = (...match) =>
   nft('add', 'rule', 'inet', TABLE, CHAIN, 'meta', 'l4proto', 'udp', ...match, 'counter', 'drop');
 
-/** Creates the (empty) filter; answers {loss(percent), blackout(), jitter(meanMs, jitterMs), clear(), dropped(), close()}. */
-export function startPacketFilter() {
+/**
+ * Creates the (empty) filter; packetDelayer: the packet_delayer program. Answers
+ * {loss(percent), blackout(), jitter(meanMs, jitterMs), clear(), dropped(), delayed(), close()}.
+ */
+export function startPacketFilter({ packetDelayer }) {
   nft('add', 'table', 'inet', TABLE);
   nft('add', 'chain', 'inet', TABLE, CHAIN, '{ type filter hook output priority 0 ; policy accept ; }');
-  let netem = false;
-  // Packets the rules dropped since the last clear(), added up as they are cleared.
+  // Packets the rules dropped, and the delayer held, since the last clear(), added up as they are cleared.
   let dropped = 0;
+  let delayed = 0;
+  let delayer = null;
   const counted = () => {
     const listing = JSON.parse(
       execFileSync('nft', ['-j', 'list', 'chain', 'inet', TABLE, CHAIN], { encoding: 'utf8' }),
@@ -27,11 +38,13 @@ export function startPacketFilter() {
     const rules = listing.nftables.filter((entry) => entry.rule).map((entry) => entry.rule.expr);
     return rules.flat().reduce((sum, expression) => sum + (expression.counter?.packets ?? 0), 0);
   };
-  const clear = () => {
+  const clear = async () => {
     dropped += counted();
     nft('flush', 'chain', 'inet', TABLE, CHAIN);
-    if (netem) run('tc', ['qdisc', 'del', 'dev', 'lo', 'root']);
-    netem = false;
+    if (!delayer) return;
+    iptables('-D', ...QUEUE_RULE);
+    delayed += await delayer.stop();
+    delayer = null;
   };
   return {
     /** Drops each UDP packet with the given chance, in percent (whole numbers). */
@@ -42,21 +55,29 @@ export function startPacketFilter() {
     blackout() {
       addDropRule();
     },
-    /** Delays every packet by meanMs give or take jitterMs; false when this kernel has no netem. */
-    jitter(meanMs, jitterMs) {
+    /**
+     * Delays every UDP packet by meanMs give or take up to jitterMs, evenly spread, until clear().
+     * Resolves false when this kernel has no NFQUEUE target.
+     */
+    async jitter(meanMs, jitterMs) {
+      const started = await startPacketDelayer(packetDelayer, { queue: QUEUE, meanMs, jitterMs });
       try {
-        run('tc', ['qdisc', 'add', 'dev', 'lo', 'root', 'netem', 'delay', `${meanMs}ms`, `${jitterMs}ms`]);
-      } catch {
+        iptables('-A', ...QUEUE_RULE);
+      } catch (error) {
+        await started.stop();
+        if (error.code === 'ENOENT') throw error;
         return false;
       }
-      netem = true;
+      delayer = started;
       return true;
     },
     clear,
     /** UDP packets dropped so far, over every rule since the start. */
     dropped: () => dropped + counted(),
-    close() {
-      clear();
+    /** UDP packets the delayer held, over every jitter phase that has been cleared. */
+    delayed: () => delayed,
+    async close() {
+      await clear();
       nft('delete', 'table', 'inet', TABLE);
     },
   };

@@ -1,7 +1,8 @@
 // The impaired-network benchmark's arithmetic: the longest freeze within a
 // phase (counting one that began before it or lasts past its end), when the
 // picture came back after a blackout and when it moved smoothly again, and a
-// phase's counts against the phone's counters.
+// phase's counts against the phone's counters, and how late the frames
+// shown in it showed.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { longestFreezeMs, phaseFigures, recovery } from '../../bench/impaired/impaired-figures.js';
@@ -39,7 +40,11 @@ test('after a blackout: the first frame, then the first full second without a ga
 });
 
 test("a phase's figures come from its own window and the change in the phone's counters", () => {
-  const shown = showings(500, 1000, 1500, 2000, 2500, 3000);
+  const latencies = [90, 100, 120, 140, 160, 300];
+  const shown = showings(500, 1000, 1500, 2000, 2500, 3000).map((s, i) => ({
+    ...s,
+    stampMs: s.shownMs - latencies[i],
+  }));
   const phase = {
     name: 'loss',
     measurable: true,
@@ -48,7 +53,9 @@ test("a phase's figures come from its own window and the change in the phone's c
     phoneBefore: { framesSent: 100, nackCount: 4, retransmittedPacketsSent: 3, keyFrameRequests: 1 },
     phoneAfter: { framesSent: 108, nackCount: 10, retransmittedPacketsSent: 9, keyFrameRequests: 2 },
     watchdogRequests: 1,
+    latencyCatchUps: 0,
     droppedPackets: 12,
+    delayedPackets: 0,
   };
   assert.deepEqual(phaseFigures(phase, shown), {
     name: 'loss',
@@ -62,11 +69,15 @@ test("a phase's figures come from its own window and the change in the phone's c
     retransmitted: 6,
     keyFrameRequests: 1,
     watchdogRequests: 1,
+    latencyCatchUps: 0,
     droppedPackets: 12,
+    delayedPackets: 0,
+    latencyMedianMs: 130,
+    latency95Ms: 157,
   });
-  assert.deepEqual(phaseFigures({ name: 'jitter', measurable: false, reason: 'no netem' }, shown), {
+  assert.deepEqual(phaseFigures({ name: 'jitter', measurable: false, reason: 'no NFQUEUE' }, shown), {
     name: 'jitter',
     measurable: false,
-    reason: 'no netem',
+    reason: 'no NFQUEUE',
   });
 });
