@@ -1,18 +1,18 @@
 // packet_delayer: the delay and jitter of a poor network, for kernels built
 // without netem. An iptables NFQUEUE rule hands each packet it matches to this
 // program, which holds it for mean ± jitter milliseconds, drawn evenly from
-// that range (as netem draws its jitter when given no distribution), and then
-// lets it go on its way. Packets whose delays cross leave out of order, as on
-// a real path and under netem. Only the packets' numbers come up from the
-// kernel and only the verdicts go back: the packets themselves stay there.
-// Netem lets packets go from the kernel's own timers, on time however busy
-// the machine; this program asks for the lowest real-time priority to come
-// close (it sleeps between packets, so it takes little from anyone).
+// that range (as netem draws its jitter when given no distribution; a draw
+// below zero lets the packet go at once), and then lets it go on its way. Packets whose delays cross leave out of
+// order, as on a real path and under netem. Only the packets' numbers come up from the kernel and only the verdicts go
+// back: the packets themselves stay there. Netem lets packets go from the kernel's own timers, on time however busy the
+// machine; this program asks for the lowest real-time priority to come close (it sleeps between packets, so it takes
+// little from anyone).
 //
 // It prints "ready" once it listens on the queue (the rule should be added
 // only then: the kernel drops what it queues to nobody), and on SIGTERM or
 // SIGINT lets every held packet go at once and prints
-// "delayed <count> packets".
+// "delayed <count> packets". It gets SIGTERM when its parent dies, so that a
+// run that crashed leaves no delayer behind.
 //
 // usage: packet_delayer --queue N --mean-ms MS --jitter-ms MS
 #include <arpa/inet.h>  // before the netfilter headers, which otherwise define its types again
@@ -21,6 +21,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <time.h>
@@ -142,6 +143,7 @@ int StopSignals() {
   if (sigprocmask(SIG_BLOCK, &signals, nullptr) != 0) Fail("sigprocmask");
   const int fd = signalfd(-1, &signals, SFD_CLOEXEC);
   if (fd < 0) Fail("signalfd");
+  if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0) Fail("prctl");
   return fd;
 }
 
