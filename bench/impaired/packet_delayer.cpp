@@ -2,11 +2,13 @@
 // without netem. An iptables NFQUEUE rule hands each packet it matches to this
 // program, which holds it for mean ± jitter milliseconds, drawn evenly from
 // that range (as netem draws its jitter when given no distribution; a draw
-// below zero lets the packet go at once), and then lets it go on its way. Packets whose delays cross leave out of
-// order, as on a real path and under netem. Only the packets' numbers come up from the kernel and only the verdicts go
-// back: the packets themselves stay there. Netem lets packets go from the kernel's own timers, on time however busy the
-// machine; this program asks for the lowest real-time priority to come close (it sleeps between packets, so it takes
-// little from anyone).
+// below zero lets the packet go at once), and then lets it go on its way.
+// Packets whose delays cross leave out of order, as on a real path and under
+// netem. Only the packets' numbers come up from the kernel and only the
+// verdicts go back: the packets themselves stay there. Netem lets packets go
+// from the kernel's own timers, on time however busy the machine; this
+// program asks for the lowest real-time priority to come close (it sleeps
+// between packets, so it takes little from anyone).
 //
 // It prints "ready" once it listens on the queue (the rule should be added
 // only then: the kernel drops what it queues to nobody), and on SIGTERM or
