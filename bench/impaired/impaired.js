@@ -1,9 +1,10 @@
 // The impaired-network benchmark's driver (started by ./run inside a private
 // network namespace, whose loopback it impairs): the real plumo-tv paired
 // with one browser phone, through phases one after another with a clean
-// pause between them: clean (the reference), random loss, jitter (every UDP
-// packet held for a random time by the packet delayer) and a blackout
-// followed by the recovery. For each phase it counts the frames sent and
+// pause between them (at least 10 s, and until the phone's bitrate is back):
+// clean (the reference), random loss, jitter (every UDP packet held for a
+// random time by the packet delayer) and a blackout followed by the
+// recovery. For each phase it counts the frames sent and
 // first shown on the screen, the longest freeze, the phone's repair counters
 // (NACKs, packets resent, key-frame requests), the receiver's own key-frame
 // requests and latency catch-ups, and how late the frames showed, and prints
@@ -18,6 +19,12 @@ import { startPacketFilter } from './packet-filter.js';
 
 const PHASES = ['clean', 'loss', 'jitter', 'blackout'];
 const PAUSE_MS = 10000;
+// After the pause, a phase waits (up to the limit) until the phone's estimate of the bandwidth is back to this
+// share of what it was before the first phase: jitter makes the phone's congestion control cut its bitrate
+// tenfold, and it takes longer than the pause to climb back, which the next phase would otherwise inherit.
+const SETTLED_SHARE = 2 / 3;
+const SETTLE_LIMIT_MS = 60000;
+const SETTLE_POLL_MS = 1000;
 const JITTER_MEAN_MS = 50;
 const TABLE_FD = Number(process.env.BENCH_TABLE_FD ?? 1);
 const WATCHDOG_REQUEST = /requesting a key frame$/;
@@ -75,6 +82,18 @@ async function impair(chosen, dir, cleanups, log) {
     cleanups,
   });
   const phoneVideo = async () => (await phone.status()).video ?? {};
+  let referenceBitrate = null;
+  /** Waits until the phone's bandwidth estimate is back near the reference; answers how long it waited (ms). */
+  const settle = async () => {
+    const startMs = Date.now();
+    // Unknown (no connected pair in the phone's statistics) counts as settled.
+    const bitrate = async () => (await phoneVideo()).availableOutgoingBitrate ?? Infinity;
+    referenceBitrate ??= await bitrate();
+    while (Date.now() - startMs < SETTLE_LIMIT_MS && (await bitrate()) < SETTLED_SHARE * referenceBitrate) {
+      await sleep(SETTLE_POLL_MS);
+    }
+    return Date.now() - startMs;
+  };
   // Each phase: what to impose, for how long, and when to lift it (ms from the phase's start).
   const plans = {
     clean: { impose: () => true, liftAfterMs: null, measureMs: chosen.seconds * 1000 },
@@ -99,6 +118,8 @@ async function impair(chosen, dir, cleanups, log) {
   for (const name of chosen.phases) {
     const plan = plans[name];
     await sleep(PAUSE_MS);
+    const settledAfterMs = await settle();
+    if (settledAfterMs >= SETTLE_POLL_MS) log(`${name}: waited ${Math.round(settledAfterMs / 1000)} s for the bitrate`);
     const phoneBefore = await phoneVideo();
     const droppedBefore = filter.dropped();
     const delayedBefore = filter.delayed();
@@ -123,6 +144,7 @@ async function impair(chosen, dir, cleanups, log) {
     phases.push({
       name,
       measurable: true,
+      settledAfterMs,
       fromMs,
       toMs,
       impairedToMs,
