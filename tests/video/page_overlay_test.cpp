@@ -75,7 +75,29 @@ TEST_F(PageOverlayTest, BoxesLandOverThePictureWhereverItSitsAndRestoreGivesItBa
   EXPECT_EQ(at_page(60, 100), kPictureGreen) << "clear page";
   EXPECT_EQ(at_page(190, 140), kPictureGreen) << "clear part of a used tile";
 
-  PageImage::restore(picture.view, &saved);
+  PageImage::restore(picture.view, saved);
+  EXPECT_TRUE(picture.untouched());
+}
+
+// Neighbouring tiles are blended as one run: a band across the whole page
+// lands on the picture from the picture's left edge to its right, whichever
+// tiles those are, and nothing above or below it changes.
+TEST_F(PageOverlayTest, ABandAcrossNeighbouringTilesLandsOnlyWhereThePictureIs) {
+  for (int y = 70; y < 90; ++y) {
+    for (int x = 0; x < 256; ++x) page_pixels[y * 256 + x] = kOpaqueMagenta;
+  }
+  const PageImage image = page();
+  // A 150x80 green picture at (100, 60) of the window: page (90..240, 40..120).
+  GreenPicture picture(150, 80);
+  PageImage::Saved saved;
+  image.blend_over(picture.view, 100, 60, &saved);
+  for (int y = 0; y < 80; ++y) {
+    const bool in_band = y + 40 >= 70 && y + 40 < 90;
+    for (int x = 0; x < 150; ++x) {
+      ASSERT_EQ(picture.pixels[y * 150 + x], in_band ? kOpaqueMagenta : kPictureGreen) << x << ", " << y;
+    }
+  }
+  PageImage::restore(picture.view, saved);
   EXPECT_TRUE(picture.untouched());
 }
 
