@@ -42,6 +42,17 @@ PageImage::PageImage(int left, int top, int width, int height, const uint8_t *pi
   }
 }
 
+PageImage::Area PageImage::drawn_area() const {
+  if (runs_.empty()) return {};
+  int first_column = columns_, end_column = 0;
+  for (const TileRun &run : runs_) {
+    first_column = std::min(first_column, run.first_column);
+    end_column = std::max(end_column, run.first_column + run.columns);
+  }
+  const int x = first_column * kTile, y = runs_.front().row * kTile;
+  return {x, y, std::min(width_, end_column * kTile) - x, std::min(height_, (runs_.back().row + 1) * kTile) - y};
+}
+
 void PageImage::blend_over(const BgrxImageView &picture, int x, int y, Saved *saved) const {
   saved->pixels.clear();
   saved->spans.clear();

@@ -32,6 +32,12 @@ class PageImage {
   PageImage(int left, int top, int width, int height, const uint8_t *pixels, int stride);
 
   bool empty() const { return runs_.empty(); }
+  // The smallest rectangle of whole tiles, in the page's pixels and clipped
+  // to it, that holds every pixel the page draws; all zero when empty().
+  struct Area {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  Area drawn_area() const;
   bool tile_used(int column, int row) const { return used_[static_cast<size_t>(row) * columns_ + column] != 0; }
 
   // Blends the page OVER `picture` (pixman), which lies at (`x`, `y`) of the window,
