@@ -73,10 +73,33 @@ void BM_BlendPageOverFullHdPicture(benchmark::State &state) {
   PageImage::Saved saved;
   for (auto _ : state) {
     image.blend_over(picture, 0, 0, &saved);
-    PageImage::restore(picture, &saved);
+    PageImage::restore(picture, saved);
   }
 }
 BENCHMARK(BM_BlendPageOverFullHdPicture)->Arg(0)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// The statistics panel as the page draws it at full HD: a 1000x400 box in the
+// bottom-left corner, black at 72 % over the picture, with a line of light
+// text in every 35 rows; blended over each frame, as the presenter does (the
+// picture under it is kept, never put back: the next frame replaces it).
+void BM_BlendStatisticsPanelOverFullHdPicture(benchmark::State &state) {
+  constexpr int kLeft = 22, kTop = 658, kWidth = 1000, kHeight = 400;
+  constexpr uint32_t kBox = 0xb8000000u, kText = 0xff9ecbffu;
+  std::vector<uint32_t> page(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
+  for (int y = kTop; y < kTop + kHeight; ++y) {
+    const bool text_row = (y - kTop) % 35 >= 10 && (y - kTop) % 35 < 28;
+    for (int x = kLeft; x < kLeft + kWidth; ++x) {
+      page[static_cast<size_t>(y) * kScreenWidth + x] = text_row && x % 7 < 2 ? kText : kBox;
+    }
+  }
+  const PageImage image(0, 0, kScreenWidth, kScreenHeight, reinterpret_cast<const uint8_t *>(page.data()),
+                        kScreenWidth * 4);
+  std::vector<uint8_t> screen(static_cast<size_t>(kScreenWidth) * kScreenHeight * 4, 0x40);
+  const BgrxImageView picture{screen.data(), kScreenWidth, kScreenHeight, kScreenWidth * 4};
+  PageImage::Saved saved;
+  for (auto _ : state) image.blend_over(picture, 0, 0, &saved);
+}
+BENCHMARK(BM_BlendStatisticsPanelOverFullHdPicture)->Unit(benchmark::kMillisecond);
 
 // One full-HD put to a window of the display in DISPLAY, waited for. The
 // connection and window live for the whole run: an X server without clients

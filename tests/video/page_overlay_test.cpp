@@ -59,6 +59,30 @@ TEST_F(PageOverlayTest, OnlyTilesHoldingAPixelAreMarked) {
   EXPECT_TRUE(PageImage(0, 0, 64, 64, reinterpret_cast<const uint8_t *>(clear.data()), 64 * 4).empty());
 }
 
+// The part GTK draws: whole tiles around everything drawn, cut at the page's edge.
+TEST_F(PageOverlayTest, DrawnAreaSpansTheUsedTilesAndStopsAtThePagesEdge) {
+  std::vector<uint32_t> corner_dot(100 * 70, kClear);
+  corner_dot[69 * 100 + 99] = kHalfWhite;
+  const std::vector<uint32_t> clear(64 * 64, kClear);
+  const struct {
+    const char *page;
+    PageImage image;
+    PageImage::Area expected;
+  } cases[] = {
+      {"the fixture's two boxes", page(), {64, 0, 192, 192}},
+      {"a dot in the last pixel of a 100x70 page",
+       PageImage(0, 0, 100, 70, reinterpret_cast<const uint8_t *>(corner_dot.data()), 100 * 4),
+       {64, 64, 36, 6}},
+      {"a clear page", PageImage(0, 0, 64, 64, reinterpret_cast<const uint8_t *>(clear.data()), 64 * 4), {0, 0, 0, 0}},
+  };
+  for (const auto &c : cases) {
+    const PageImage::Area area = c.image.drawn_area();
+    EXPECT_EQ(std::vector<int>({area.x, area.y, area.width, area.height}),
+              std::vector<int>({c.expected.x, c.expected.y, c.expected.width, c.expected.height}))
+        << c.page;
+  }
+}
+
 TEST_F(PageOverlayTest, BoxesLandOverThePictureWhereverItSitsAndRestoreGivesItBack) {
   const PageImage image = page();
   // A 200x150 green picture at (50, 30) of the window: page (40..240, 10..160).
@@ -75,7 +99,29 @@ TEST_F(PageOverlayTest, BoxesLandOverThePictureWhereverItSitsAndRestoreGivesItBa
   EXPECT_EQ(at_page(60, 100), kPictureGreen) << "clear page";
   EXPECT_EQ(at_page(190, 140), kPictureGreen) << "clear part of a used tile";
 
-  PageImage::restore(picture.view, &saved);
+  PageImage::restore(picture.view, saved);
+  EXPECT_TRUE(picture.untouched());
+}
+
+// Neighbouring tiles are blended as one run: a band across the whole page
+// lands on the picture from the picture's left edge to its right, whichever
+// tiles those are, and nothing above or below it changes.
+TEST_F(PageOverlayTest, ABandAcrossNeighbouringTilesLandsOnlyWhereThePictureIs) {
+  for (int y = 70; y < 90; ++y) {
+    for (int x = 0; x < 256; ++x) page_pixels[y * 256 + x] = kOpaqueMagenta;
+  }
+  const PageImage image = page();
+  // A 150x80 green picture at (100, 60) of the window: page (90..240, 40..120).
+  GreenPicture picture(150, 80);
+  PageImage::Saved saved;
+  image.blend_over(picture.view, 100, 60, &saved);
+  for (int y = 0; y < 80; ++y) {
+    const bool in_band = y + 40 >= 70 && y + 40 < 90;
+    for (int x = 0; x < 150; ++x) {
+      ASSERT_EQ(picture.pixels[y * 150 + x], in_band ? kOpaqueMagenta : kPictureGreen) << x << ", " << y;
+    }
+  }
+  PageImage::restore(picture.view, saved);
   EXPECT_TRUE(picture.untouched());
 }
 

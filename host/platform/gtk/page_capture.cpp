@@ -12,23 +12,56 @@ G_DECLARE_FINAL_TYPE(PlumoPageCapture, plumo_page_capture, PLUMO, PAGE_CAPTURE, 
 struct _PlumoPageCapture {
   GtkWidget parent_instance;
   GskRenderNode* published_node;  // the drawing last published, to skip unchanged ones
+  GskRenderNode* drawn_node;      // what GTK draws for it (null: nothing)
 };
 
 G_DEFINE_TYPE(PlumoPageCapture, plumo_page_capture, GTK_TYPE_WIDGET)
 
 namespace {
 
+// The part of the captured page that draws anything, as a node in the
+// frame's coordinates: GTK then uploads and blends that part alone, not a
+// window-sized image of mostly transparent pixels (each time the page
+// changes, and on this path GTK repaints the whole window). The texture
+// shares the surface's pixels and keeps the surface alive. Null when the
+// page draws nothing.
+GskRenderNode* drawn_part(cairo_surface_t* surface, const plumo::PageImage& image, int scale) {
+  const plumo::PageImage::Area area = image.drawn_area();
+  if (area.width < 1 || area.height < 1) return nullptr;
+  const int stride = cairo_image_surface_get_stride(surface);
+  const guchar* first = cairo_image_surface_get_data(surface) + static_cast<size_t>(area.y) * stride + area.x * 4;
+  GBytes* bytes = g_bytes_new_with_free_func(first, static_cast<size_t>(area.height - 1) * stride + area.width * 4,
+                                             reinterpret_cast<GDestroyNotify>(cairo_surface_destroy),
+                                             cairo_surface_reference(surface));
+  GdkTexture* texture = gdk_memory_texture_new(area.width, area.height, GDK_MEMORY_B8G8R8A8_PREMULTIPLIED, bytes,
+                                               static_cast<gsize>(stride));
+  g_bytes_unref(bytes);
+  const graphene_rect_t bounds =
+      GRAPHENE_RECT_INIT(static_cast<float>(area.x) / scale, static_cast<float>(area.y) / scale,
+                         static_cast<float>(area.width) / scale, static_cast<float>(area.height) / scale);
+  GskRenderNode* node = gsk_texture_node_new(texture, &bounds);
+  g_object_unref(texture);
+  return node;
+}
+
 // Replays `node` (the page, in the frame's coordinates) into an image of the
-// frame's size in window pixels and publishes it.
-void publish(GtkWidget* frame, GskRenderNode* node) {
+// frame's size in window pixels and publishes it. Returns what GTK is to
+// draw for the page (see drawn_part), or `node` itself when it was not
+// captured.
+GskRenderNode* publish(GtkWidget* frame, GskRenderNode* node) {
   GtkNative* native = gtk_widget_get_native(frame);
-  if (!native) return;
+  if (!native) return gsk_render_node_ref(node);
   const int scale = gtk_widget_get_scale_factor(frame);
   const int width = gtk_widget_get_width(frame) * scale, height = gtk_widget_get_height(frame) * scale;
-  if (width < 1 || height < 1) return plumo::publish_page_image(nullptr);
+  if (width < 1 || height < 1) {
+    plumo::publish_page_image(nullptr);
+    return nullptr;
+  }
   const graphene_point_t frame_origin = GRAPHENE_POINT_INIT(0, 0);
   graphene_point_t in_native;
-  if (!gtk_widget_compute_point(frame, GTK_WIDGET(native), &frame_origin, &in_native)) return;
+  if (!gtk_widget_compute_point(frame, GTK_WIDGET(native), &frame_origin, &in_native)) {
+    return gsk_render_node_ref(node);
+  }
   double surface_x = 0, surface_y = 0;
   gtk_native_get_surface_transform(native, &surface_x, &surface_y);
 
@@ -38,11 +71,14 @@ void publish(GtkWidget* frame, GskRenderNode* node) {
   gsk_render_node_draw(node, cairo);
   cairo_destroy(cairo);
   cairo_surface_flush(surface);
-  plumo::publish_page_image(std::make_shared<plumo::PageImage>(
-      static_cast<int>(std::lround((in_native.x + surface_x) * scale)),
-      static_cast<int>(std::lround((in_native.y + surface_y) * scale)), width, height,
-      cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface)));
+  auto image = std::make_shared<plumo::PageImage>(static_cast<int>(std::lround((in_native.x + surface_x) * scale)),
+                                                  static_cast<int>(std::lround((in_native.y + surface_y) * scale)),
+                                                  width, height, cairo_image_surface_get_data(surface),
+                                                  cairo_image_surface_get_stride(surface));
+  GskRenderNode* drawn = drawn_part(surface, *image, scale);
   cairo_surface_destroy(surface);
+  plumo::publish_page_image(std::move(image));
+  return drawn;
 }
 
 void snapshot_page(GtkWidget* widget, GtkSnapshot* snapshot) {
@@ -59,14 +95,16 @@ void snapshot_page(GtkWidget* widget, GtkSnapshot* snapshot) {
   if (!node) {
     if (self->published_node) plumo::publish_page_image(nullptr);
     g_clear_pointer(&self->published_node, gsk_render_node_unref);
+    g_clear_pointer(&self->drawn_node, gsk_render_node_unref);
     return;
   }
   if (node != self->published_node) {
-    publish(widget, node);
+    g_clear_pointer(&self->drawn_node, gsk_render_node_unref);
+    self->drawn_node = publish(widget, node);
     g_clear_pointer(&self->published_node, gsk_render_node_unref);
     self->published_node = gsk_render_node_ref(node);
   }
-  gtk_snapshot_append_node(snapshot, node);
+  if (self->drawn_node) gtk_snapshot_append_node(snapshot, self->drawn_node);
   gsk_render_node_unref(node);
 }
 
@@ -87,6 +125,7 @@ void dispose_capture(GObject* object) {
   auto* self = PLUMO_PAGE_CAPTURE(object);
   if (self->published_node) plumo::publish_page_image(nullptr);
   g_clear_pointer(&self->published_node, gsk_render_node_unref);
+  g_clear_pointer(&self->drawn_node, gsk_render_node_unref);
   while (GtkWidget* child = gtk_widget_get_first_child(GTK_WIDGET(object))) gtk_widget_unparent(child);
   G_OBJECT_CLASS(plumo_page_capture_parent_class)->dispose(object);
 }
@@ -100,7 +139,10 @@ static void plumo_page_capture_class_init(PlumoPageCaptureClass* capture_class) 
   GTK_WIDGET_CLASS(capture_class)->size_allocate = allocate_page;
 }
 
-static void plumo_page_capture_init(PlumoPageCapture* self) { self->published_node = nullptr; }
+static void plumo_page_capture_init(PlumoPageCapture* self) {
+  self->published_node = nullptr;
+  self->drawn_node = nullptr;
+}
 
 namespace plumo {
 

@@ -3,8 +3,9 @@
 // the page anew, the frame replays the page's drawing once into an image and
 // publishes it (receiver/video/page_overlay.h); the direct path blends the
 // image's non-transparent tiles over every video frame it puts on the window
-// beneath the page. On the OpenGL path GTK composites the page itself and
-// the frame only passes the drawing through. Main thread only.
+// beneath the page, and GTK draws the page from the same image, only the
+// part of it that draws anything. On the OpenGL path GTK composites the page
+// itself and the frame only passes the drawing through. Main thread only.
 #pragma once
 
 #include <gtk/gtk.h>

@@ -107,6 +107,8 @@ bool DirectPresenter::copy_presented(PresentedPicture *picture) const {
   picture->width = shown_.width;
   picture->height = shown_.height;
   picture->pixels.assign(shown_.pixels, shown_.pixels + static_cast<size_t>(shown_.stride) * shown_.height);
+  PageImage::restore(BgrxImageView{picture->pixels.data(), shown_.width, shown_.height, shown_.stride},
+                     under_page_[shown_image_]);
   return true;
 }
 
@@ -149,13 +151,16 @@ bool DirectPresenter::present(const I420Copy &frame, const PresentTarget &target
   }
   const BgrxImageView image = output_->image(index, target.width, target.height);
   if (!image.pixels || !converter_.convert(frame.view, target.quarter_turns, image)) return false;
-  // The page goes over the picture only for the put; the image kept as the
-  // one on screen is the bare picture, which GTK draws beneath the page.
-  const std::shared_ptr<const PageImage> page = current_page_image();
-  if (page) page->blend_over(image, target.x, target.y, &page_saved_);
-  const bool shown = output_->put(index, target.window, target.x, target.y);
-  if (page) PageImage::restore(image, &page_saved_);
-  if (!shown) return false;
+  // The page goes over the picture for the put; what it covers is kept for
+  // copy_presented, which gives GTK the bare picture to draw beneath the page.
+  PageImage::Saved &under_page = under_page_[index];
+  if (const std::shared_ptr<const PageImage> page = current_page_image()) {
+    page->blend_over(image, target.x, target.y, &under_page);
+  } else {
+    under_page.spans.clear();
+    under_page.pixels.clear();
+  }
+  if (!output_->put(index, target.window, target.x, target.y)) return false;
   std::lock_guard lock(mutex_);
   shown_image_ = index;
   shown_ = image;

@@ -10,8 +10,11 @@
 // being presented replaces any not presented yet, and nothing queues.
 //
 // Where to draw (the window and the layer's rectangle in it) comes from the
-// main thread. The picture last put on screen is kept, without the page, so
-// that GTK can draw it when it repaints the window for its own reasons.
+// main thread. The picture last put on screen is kept, with the picture's
+// pixels from under the page beside it, so that GTK can draw the bare picture
+// when it repaints the window for its own reasons. Those pixels are put back
+// only into that rare copy, never into the image itself: the next frame is
+// converted over all of it anyway.
 #ifndef PLUMO_RECEIVER_PLATFORM_GTK_DIRECT_PRESENTER_H
 #define PLUMO_RECEIVER_PLATFORM_GTK_DIRECT_PRESENTER_H
 
@@ -23,14 +26,13 @@
 #include <thread>
 #include <vector>
 
+#include "receiver/platform/gtk/x11_shm_output.h"
 #include "receiver/video/frame_converter.h"
 #include "receiver/video/i420_frame.h"
 #include "receiver/video/page_overlay.h"
 #include "receiver/video/video_layer.h"
 
 namespace plumo {
-
-class X11ShmOutput;
 
 // Where a layer's picture goes: a rectangle of an X window, in the window's
 // pixels (top-left origin), and the picture's quarter turns counter-clockwise.
@@ -80,7 +82,6 @@ class DirectPresenter {
 
   std::unique_ptr<X11ShmOutput> output_;  // presenting thread only
   FrameConverter converter_;              // presenting thread only
-  PageImage::Saved page_saved_;           // presenting thread only
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
@@ -90,8 +91,12 @@ class DirectPresenter {
   bool pending_full_ = false;          // guarded
   bool present_again_ = false;         // guarded; the target changed under the picture on screen
   bool has_frame_ = false;             // guarded; working_ holds a frame
-  int shown_image_ = -1;               // guarded; the output image on screen, clean of the page
+  int shown_image_ = -1;               // guarded; the output image on screen, the page blended in
   BgrxImageView shown_{};              // guarded; its pixels, which only change once it is not shown
+  // For each output image, its picture's pixels from under the page; the
+  // presenting thread writes the one of the image not shown, and reads of the
+  // shown one are guarded.
+  PageImage::Saved under_page_[X11ShmOutput::kImages];
   FramePresentedCallback presented_;   // guarded
   std::unique_ptr<I420Copy> working_;  // presenting thread only
   std::thread thread_;
