@@ -17,6 +17,7 @@ const POLL_MS = 20;
 export const STEPS = [
   { name: 'window shown', at: (seen) => seen.windowAt },
   { name: 'splash painted', at: (seen) => seen.splashAt },
+  { name: "page's own splash painted (its spinner)", at: (seen) => seen.pageSplashAt },
   { name: 'page running (its first log line)', at: (seen) => seen.pageAt },
   { name: 'configuration read', at: (seen) => seen.requestAt('/rest/v1/global-configuration') },
   { name: 'public IP asked', at: (seen) => seen.requestAt('/v2/myip') },
