@@ -5,9 +5,9 @@
 // page takes them, so the two splashes cannot drift apart.
 import { readFileSync } from "node:fs";
 import type { Plugin } from "vite";
-import { isProductionFlag } from "./net/settings";
-import { brandFor } from "./ui/brand";
-import { markPathOf } from "./ui/home/markPath";
+import { isProductionFlag } from "./net/settings.ts";
+import { brandFor } from "./ui/brand.ts";
+import { markPathOf } from "./ui/home/markPath.ts";
 
 export const START_SPLASH_ASSET = "start-splash.json";
 

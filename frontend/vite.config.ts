@@ -1,6 +1,6 @@
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
-import { startSplashPlugin } from "./startSplashPlugin";
+import { startSplashPlugin } from "./startSplashPlugin.ts";
 
 // The output directory is given by the native build (--outDir); "dist" is the
 // default for a stand-alone build. The build also describes the splash for the

@@ -1,5 +1,5 @@
 // Colours and images that differ between production and staging builds.
-import { isProductionBuild } from "../net/settings";
+import { isProductionBuild } from "../net/settings.ts";
 
 export interface Brand {
   primaryColor: string;
