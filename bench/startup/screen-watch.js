@@ -1,8 +1,7 @@
 // Watches the X display of one start through screenshots taken back to back,
-// and notes when the splash (its backdrop over the screen with the mark on
-// it, whether the host or the page draws it) first shows, when the page's own
-// splash shows (its spinner under the mark: only the page draws that), and
-// when a pairing QR code first reads. A screenshot is read as raw pixels (PPM, no
+// and notes when the page's own splash first shows (the backdrop over the
+// screen with the mark on it, and the spinner under the mark: only the page
+// draws that) and when a pairing QR code first reads. A screenshot is read as raw pixels (PPM, no
 // compression), and the QR decoder runs only on screenshots with enough white
 // for a QR tile, so the watch takes little from the program it measures.
 import { execFile } from 'node:child_process';
@@ -57,14 +56,14 @@ const showsSpinner = (screen) => {
 
 /**
  * Takes screenshots of display until isQrText(text) holds for a QR code read
- * on screen or stop() is called; resolves with {splashAt, pageSplashAt, qrAt,
+ * on screen or stop() is called; resolves with {pageSplashAt, qrAt,
  * screenshots} in Date.now() milliseconds (null for what never showed). A
  * time is when the screenshot that first showed the thing was asked for.
  */
 export function watchScreen(display, scratchPath, isQrText) {
   let stopped = false;
   const done = (async () => {
-    const seen = { splashAt: null, pageSplashAt: null, qrAt: null, screenshots: 0 };
+    const seen = { pageSplashAt: null, qrAt: null, screenshots: 0 };
     while (!stopped && seen.qrAt === null) {
       const askedAt = Date.now();
       let screen;
@@ -78,7 +77,6 @@ export function watchScreen(display, scratchPath, isQrText) {
         continue; // the X server may not take requests yet
       }
       seen.screenshots += 1;
-      if (seen.splashAt === null && isSplash(screen)) seen.splashAt = askedAt;
       if (seen.pageSplashAt === null && isSplash(screen) && showsSpinner(screen)) seen.pageSplashAt = askedAt;
       if (shareOf(screen, isWhite, screen.width / 2) < QR_TILE_SHARE) continue;
       await writeFile(scratchPath, `P6\n${screen.width} ${screen.height}\n255\n`);
