@@ -1,15 +1,17 @@
 // One start of a plumo-tv, measured: a private Xvfb and backend simulator,
 // the program started against them with fresh web data (a box's first start),
 // and the times from its start to each step of reaching the pairing screen.
-import { execFile } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { loadavg, tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import { sleep, startLocalBackend, startScreen, startXvfb } from '../../tests/e2e/stack.js';
 import { watchScreen } from './screen-watch.js';
 
 const run = promisify(execFile);
+const HERE = dirname(fileURLToPath(import.meta.url));
 const WINDOW_TITLE = 'Plumo TV';
 const POLL_MS = 20;
 
@@ -17,6 +19,7 @@ const POLL_MS = 20;
 export const STEPS = [
   { name: 'window shown', at: (seen) => seen.windowAt },
   { name: 'splash painted', at: (seen) => seen.splashAt },
+  { name: "page's own splash painted (its spinner)", at: (seen) => seen.pageSplashAt },
   { name: 'page running (its first log line)', at: (seen) => seen.pageAt },
   { name: 'configuration read', at: (seen) => seen.requestAt('/rest/v1/global-configuration') },
   { name: 'public IP asked', at: (seen) => seen.requestAt('/v2/myip') },
@@ -25,6 +28,22 @@ export const STEPS = [
   { name: 'pair grant asked', at: (seen) => seen.requestAt('/v2/pair/qr/issue') },
   { name: 'QR code of the grant readable', at: (seen) => seen.qrAt },
 ];
+
+/**
+ * Resolves with the Date.now() time at which the splash (backdrop and mark) is
+ * first on the screen, to a few milliseconds (splash-poll.py), or null when it
+ * was not seen before stop() is called.
+ */
+function pollSplash(display) {
+  const poll = spawn('python3', [join(HERE, 'splash-poll.py')], {
+    env: { ...process.env, DISPLAY: display },
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  let output = '';
+  poll.stdout.on('data', (chunk) => (output += chunk));
+  const seen = new Promise((resolve) => poll.on('close', () => resolve(Number(output.trim()) || null)));
+  return { seen, stop: () => poll.kill() };
+}
 
 /** Resolves with the Date.now() time at which the window titled WINDOW_TITLE is first viewable. */
 async function windowShownAt(display, isStopped) {
@@ -52,6 +71,8 @@ export async function startOnce(plumoTv, { timeoutMs = 60000 } = {}) {
     const startedAt = Date.now();
     const screen = startScreen(plumoTv, { DISPLAY: display }, sim.certPath, dir, dir, cleanups);
     const watch = watchScreen(display, join(dir, 'screen.ppm'), isGrant);
+    const splash = pollSplash(display);
+    cleanups.push(async () => splash.stop());
     const windowAt = windowShownAt(display, () => stopped);
     const pageAt = screen.stderr.waitFor(/production mode|staging mode/, { timeoutMs }).then(
       () => Date.now(),
@@ -61,8 +82,10 @@ export async function startOnce(plumoTv, { timeoutMs = 60000 } = {}) {
     const watched = await watch.done;
     clearTimeout(timer);
     stopped = true;
+    splash.stop();
     const seen = {
       ...watched,
+      splashAt: await splash.seen,
       windowAt: await windowAt,
       pageAt: await pageAt,
       requestAt: (path) => sim.backend.requests.find({ path })[0]?.at ?? null,

@@ -74,6 +74,11 @@ export const settings = {
   },
 };
 
+/** Whether a production flag's text selects production: "true" in any letter case. */
+export function isProductionFlag(text: string): boolean {
+  return text.toLowerCase() === "true";
+}
+
 export function isProductionBuild(): boolean {
-  return settings.productionFlag.toLowerCase() === "true";
+  return isProductionFlag(settings.productionFlag);
 }

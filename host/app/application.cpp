@@ -31,6 +31,16 @@ constexpr int kUsageStatus = 2;
 
 std::string user_dir(const char* base, const std::string& package) { return std::string(base) + "/" + package; }
 
+// The page's splash as the page's build describes it, for the window to draw
+// until the page draws; none (and a line saying why) when it cannot be read.
+std::optional<StartSplashLook> start_splash_look(const EmbeddedAssetTable& assets) {
+  AssetAnswer answer = serve_asset(assets, kStartSplashAssetPath);
+  StartSplashLookReading reading =
+      answer.asset ? read_start_splash_look(answer.asset->bytes) : StartSplashLookReading{std::nullopt, answer.error};
+  if (!reading.look) std::cerr << "plumo-tv: no start-up splash: " << reading.error << "\n";
+  return std::move(reading.look);
+}
+
 WebViewHostConfig web_view_config(const ApplicationContext& context, const CommandLineOptions& options,
                                   CommandDispatcher& dispatcher) {
   const std::string package(context.identity.package_name);
@@ -38,6 +48,7 @@ WebViewHostConfig web_view_config(const ApplicationContext& context, const Comma
   config.application_id = std::string(context.identity.application_id);
   config.window = context.main_window;
   config.window.kiosk = options.kiosk;
+  config.window.start_splash = start_splash_look(*context.assets);
   config.scheme = std::string(kPageScheme);
   config.start_url = options.start_url.value_or(std::string(kPageUrl));
   config.trusted_origin = origin_of(config.start_url);

@@ -9,11 +9,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/commands/command_dispatcher.h"
+#include "host/platform/start_splash_look.h"
 #include "host/power/power_assertions.h"
 
 namespace plumo {
@@ -27,6 +29,8 @@ struct WindowConfig {
   bool transparent = false;
   bool decorated = true;
   bool kiosk = false;  // pointer hidden, no close request or quit key obeyed
+  // Drawn over the page until the page draws its first frame; none when unset.
+  std::optional<StartSplashLook> start_splash{};
 };
 
 struct TrustedCertificate {

@@ -58,6 +58,42 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
+class HeldPage:
+    """A loopback server whose one page, a window-filling magenta, is answered
+    only once `release()` is called: until then the web view has nothing to
+    draw."""
+
+    MAGENTA = (0xFF, 0x00, 0xFF)
+    BODY = b"<!doctype html><style>html,body{margin:0;height:100%;background:#ff00ff}</style>"
+
+    def __init__(self):
+        released = self.released = threading.Event()
+        body = self.BODY
+
+        class Handler(QuietHandler):
+            def do_GET(self):
+                if not released.wait(timeout=120):
+                    return
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.server.daemon_threads = True
+        self.url = "http://127.0.0.1:%d/held.html" % self.server.server_address[1]
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def release(self):
+        self.released.set()
+
+    def close(self):
+        self.released.set()
+        self.server.shutdown()
+        self.server.server_close()
+
+
 class SystemOpener:
     """A default handler for web, mail and telephone addresses, registered for
     this run only through the XDG directories that GIO reads: it appends
@@ -174,6 +210,36 @@ def window_id():
 
 
 FULL_SCREEN = (0, 0, 1920, 1080)
+START_SPLASH_DOWN = "plumo-tv: the page drew nothing within 10 s; start-up splash taken down"
+
+
+def splash_on_screen(window=(1920, 1080), step=4):
+    """The splash's mark box (left, top, right, bottom) and whether a spinner
+    shows under the mark, when the window (its width and height, at the
+    screen's top left) shows a splash (its backdrop around the mark), else
+    None. The mark is the first band of rows with accent pixels; anything of
+    the accent colour below it, past a gap, is the spinner."""
+    screen_width, _, screen = screenshot()
+    width, height = window
+    shot = (width, height, b"".join(screen[y * screen_width * 3:(y * screen_width + width) * 3] for y in range(height)))
+    _, backdrop = colour_box(*shot, SPLASH_GREEN)
+    if backdrop < 0.9:
+        return None
+    accent_rows = []  # (y, leftmost x, rightmost x) of each grid row with accent pixels
+    for y in range(0, height, step):
+        row = shot[2][y * width * 3:(y + 1) * width * 3]
+        xs = [x for x in range(0, width, step)
+              if all(abs(row[x * 3 + k] - ACCENT_GREEN[k]) <= 6 for k in range(3))]
+        if xs:
+            accent_rows.append((y, xs[0], xs[-1]))
+    if not accent_rows:
+        return None
+    band_end = 1
+    while band_end < len(accent_rows) and accent_rows[band_end][0] - accent_rows[band_end - 1][0] <= step:
+        band_end += 1
+    band = accent_rows[:band_end]
+    mark = (min(r[1] for r in band), band[0][0], max(r[2] for r in band) + step, band[-1][0] + step)
+    return mark, band_end < len(accent_rows)
 
 
 class PlumoTvWindowTest(unittest.TestCase):
@@ -217,12 +283,63 @@ class PlumoTvWindowTest(unittest.TestCase):
             while True:
                 shot = screenshot()
                 box, _ = colour_box(*shot, SPLASH_GREEN)
-                _, accent = colour_box(*shot, ACCENT_GREEN)
-                if box == expected_box and accent > 0.001:
+                accent_box, accent = colour_box(*shot, ACCENT_GREEN)
+                # The host's start-up splash has these colours too, its accent
+                # one square mark; the page's accent (logo, heading, button) is
+                # no square.
+                accent_width, accent_height = accent_box[2] - accent_box[0], accent_box[3] - accent_box[1]
+                if box == expected_box and accent > 0.001 and abs(accent_width - accent_height) > 16:
                     break
                 self.assertLess(time.monotonic(), deadline, "%s: page box %s, accent %.4f" % (arguments, box, accent))
                 time.sleep(0.5)
             process.stop()
+
+    def test_the_start_splash_shows_until_the_page_draws(self):
+        # While the page is held back, the window shows the splash: the mark
+        # centred across the screen in its 280 px box (the mark fills 120 of
+        # the box's 128 units), and no spinner (the page draws that). The
+        # page's first frame replaces it.
+        page = HeldPage()
+        self.addCleanup(page.close)
+        self.start("--dev-url=" + page.url)
+        mark, spinner = wait_until(splash_on_screen, "the start-up splash is on screen")
+        left, top, right, bottom = mark
+        self.assertAlmostEqual(left + right, 1920, delta=8)
+        self.assertAlmostEqual(right - left, 262, delta=8)
+        self.assertAlmostEqual(bottom - top, 262, delta=8)
+        self.assertFalse(spinner)
+        page.release()
+        wait_until(lambda: colour_box(*screenshot(), HeldPage.MAGENTA)[1] > 0.99, "the page replaced the splash")
+
+    def test_the_start_splash_goes_at_its_deadline_when_the_page_never_draws(self):
+        page = HeldPage()
+        self.addCleanup(page.close)
+        process = self.start("--dev-url=" + page.url)
+        wait_until(splash_on_screen, "the start-up splash is on screen")
+        process.wait_for_line(START_SPLASH_DOWN)
+        wait_until(lambda: colour_box(*screenshot(), SPLASH_GREEN)[1] < 0.01, "the splash is gone")
+
+    def test_the_start_splash_gives_way_to_the_pages_own_splash_in_place(self):
+        # The host's splash (page held back) and the home screen's own one
+        # (with its spinner; no backend here, so it keeps loading) put the mark
+        # on the same pixels, in full screen and in a window.
+        for arguments, window in (([], (1920, 1080)), (["--dev-windowed"], (1280, 720))):
+            page = HeldPage()
+            self.addCleanup(page.close)
+            held = self.start("--dev-url=" + page.url, *arguments)
+            host_mark, _ = wait_until(lambda: splash_on_screen(window), "the host's splash is on screen (%s)" % arguments)
+            held.stop()
+            home = self.start(*arguments)
+
+            def page_splash():
+                seen = splash_on_screen(window)
+                return seen if seen and seen[1] else None
+
+            page_mark, _ = wait_until(page_splash, "the page's own splash is on screen (%s)" % arguments)
+            home.stop()
+            for host_edge, page_edge in zip(host_mark, page_mark):
+                self.assertAlmostEqual(host_edge, page_edge, delta=4, msg="%s: %s, %s" % (arguments, host_mark,
+                                                                                         page_mark))
 
     def test_the_bridge_answers_our_page_and_refuses_everything_else(self):
         pages, foreign = PageServer(), PageServer()

@@ -5,13 +5,7 @@
 import type { CSSProperties } from "react";
 import { useTheme } from "@mui/material/styles";
 import markSource from "../../assets/brand/mark.svg?raw";
-
-/** The `d` attribute of the source's one path. */
-export function markPathOf(svg: string): string {
-  const path = / d="([^"]+)"/.exec(svg)?.[1];
-  if (!path) throw new Error("the mark's source holds no path");
-  return path;
-}
+import { markPathOf } from "./markPath";
 
 export const LOGO_PATH = markPathOf(markSource);
 

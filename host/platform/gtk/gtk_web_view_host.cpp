@@ -1,10 +1,12 @@
 // The Linux web view host: a GtkApplication whose one window holds the video
 // stage and a WebKitGTK web view. The window is made when the application
-// activates; scripts run in the page only on the main thread.
+// activates, and the page loads once it has been painted; scripts run in the
+// page only on the main thread.
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
 #include "common/gobject_ptr.h"
+#include "host/platform/gtk/first_frame_load.h"
 #include "host/platform/gtk/main_window.h"
 #include "host/platform/gtk/page_web_view.h"
 #include "host/platform/page_origin.h"
@@ -79,7 +81,8 @@ class GtkWebViewHost final : public WebViewHost {
     GtkWidget* page = create_page_web_view(host->config_, host->session_.get());
     host->web_view_ = WEBKIT_WEB_VIEW(page);
     g_signal_connect(page, "destroy", G_CALLBACK(on_page_destroyed), host);
-    create_main_window(application, host->config_.window, page);
+    GtkWindow* window = create_main_window(application, host->config_.window, page);
+    load_after_first_frame(window, host->web_view_, host->config_.start_url);
   }
 
   // Main thread.

@@ -4,6 +4,7 @@
 #include "host/platform/gtk/bare_x11_fullscreen.h"
 #include "host/platform/gtk/kiosk_window.h"
 #include "host/platform/gtk/page_capture.h"
+#include "host/platform/gtk/start_splash.h"
 #include "host/platform/gtk/video_stage.h"
 #include "receiver/platform/gtk/display_path.h"
 
@@ -46,10 +47,15 @@ GtkWindow* create_main_window(GtkApplication* application, const WindowConfig& c
   if (config.transparent) make_window_background_transparent(GTK_WINDOW(window));
 
   GtkWidget* overlay = gtk_overlay_new();
-  gtk_overlay_set_child(GTK_OVERLAY(overlay), create_video_stage(GTK_WINDOW(window)));
+  GtkWidget* stage_frame = create_video_stage(GTK_WINDOW(window));
+  gtk_overlay_set_child(GTK_OVERLAY(overlay), stage_frame);
   gtk_widget_set_hexpand(page, TRUE);
   gtk_widget_set_vexpand(page, TRUE);
-  gtk_overlay_add_overlay(GTK_OVERLAY(overlay), page_capture_new(page));
+  GtkWidget* page_frame = page_capture_new(page);
+  if (config.start_splash) {
+    page_frame = start_splash_new(page_frame, gtk_widget_get_first_child(stage_frame), *config.start_splash);
+  }
+  gtk_overlay_add_overlay(GTK_OVERLAY(overlay), page_frame);
   gtk_window_set_child(GTK_WINDOW(window), overlay);
 
   if (config.fullscreen) {

@@ -156,7 +156,6 @@ GtkWidget* create_page_web_view(const WebViewHostConfig& config, WebKitNetworkSe
   }
   const GdkRGBA transparent{0, 0, 0, 0};
   webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(web_view), &transparent);
-  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(web_view), config.start_url.c_str());
   return web_view;
 }
 

@@ -22,8 +22,8 @@ void register_page_scheme(const WebViewHostConfig& config);
 // description, or an empty text.
 std::string trust_certificates(WebKitNetworkSession* session, const std::vector<TrustedCertificate>& certificates);
 
-// Creates the web view (floating reference) and starts loading the page.
-// `config` must outlive it.
+// Creates the web view (floating reference) for the page; loading the page
+// (config.start_url) is the caller's to start. `config` must outlive it.
 GtkWidget* create_page_web_view(const WebViewHostConfig& config, WebKitNetworkSession* session);
 
 }  // namespace plumo
