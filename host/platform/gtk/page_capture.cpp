@@ -81,6 +81,16 @@ GskRenderNode* publish(GtkWidget* frame, GskRenderNode* node) {
   return drawn;
 }
 
+// A page that draws nothing still gives the window a (transparent) node: a
+// window whose drawing is empty is not rendered at all, and would keep
+// showing whatever was drawn over the page's area before.
+void append_nothing_drawn(GtkWidget* widget, GtkSnapshot* snapshot) {
+  const GdkRGBA transparent{0, 0, 0, 0};
+  const graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(gtk_widget_get_width(widget)),
+                                                    static_cast<float>(gtk_widget_get_height(widget)));
+  gtk_snapshot_append_color(snapshot, &transparent, &bounds);
+}
+
 void snapshot_page(GtkWidget* widget, GtkSnapshot* snapshot) {
   GtkWidget* page = gtk_widget_get_first_child(widget);
   if (!page) return;
@@ -104,7 +114,11 @@ void snapshot_page(GtkWidget* widget, GtkSnapshot* snapshot) {
     g_clear_pointer(&self->published_node, gsk_render_node_unref);
     self->published_node = gsk_render_node_ref(node);
   }
-  if (self->drawn_node) gtk_snapshot_append_node(snapshot, self->drawn_node);
+  if (self->drawn_node) {
+    gtk_snapshot_append_node(snapshot, self->drawn_node);
+  } else {
+    append_nothing_drawn(widget, snapshot);
+  }
   gsk_render_node_unref(node);
 }
 
