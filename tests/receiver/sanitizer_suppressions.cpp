@@ -12,14 +12,26 @@ const char *__asan_default_options() { return "fast_unwind_on_malloc=0"; }
 // LeakSanitizer: GLib allocates its per-process tables while the dynamic
 // loader runs library constructors and never frees them by design.
 // GLib's interned strings and fontconfig's configuration (loaded for GTK's
-// window) are kept for the life of the process, also by design.
+// window) are kept for the life of the process, also by design. So are
+// GLib's quarks: when its quark table grows, GLib leaves the old array
+// allocated on purpose (a reader on another thread may still hold it), and
+// a thousand sessions add enough quarks to grow it (GStreamer names some caps
+// fields after each stream's SSRC).
 // JavaScriptCore's own allocations for a web view are freed by its garbage
 // collector, which need not run before a short test process exits; only
 // memory allocated inside JavaScriptCore is dropped from the report.
+// OpenSSL, which only GStreamer's DTLS element calls (the receiver never
+// links it), keeps each thread's error queue and random generator in
+// thread-local storage and frees them from a thread-exit hook. Its own exit
+// handler removes that hook, so a streaming or ICE thread that finishes
+// while the process exits leaves its state allocated; only memory that
+// OpenSSL allocates is dropped from the report.
 const char *__lsan_default_suppressions() {
   return "leak:_dl_init\n"
          "leak:g_intern_string\n"
+         "leak:g_quark_from_string\n"
          "leak:libfontconfig.so.1\n"
+         "leak:libcrypto.so.3\n"
          "leak:libjavascriptcoregtk-6.0.so.1\n";
 }
 
