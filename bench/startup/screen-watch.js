@@ -1,9 +1,11 @@
 // Watches the X display of one start through screenshots taken back to back,
 // and notes when the page's own splash first shows (the backdrop over the
 // screen with the mark on it, and the spinner under the mark: only the page
-// draws that) and when a pairing QR code first reads. A screenshot is read as raw pixels (PPM, no
-// compression), and the QR decoder runs only on screenshots with enough white
-// for a QR tile, so the watch takes little from the program it measures.
+// draws that) and when a pairing QR code first reads. A screenshot is read as
+// raw pixels (PPM, no compression), and the QR decoder runs only on
+// screenshots with enough white for a QR tile. Each screenshot is still a
+// program of its own, and back to back they take most of a core, so the
+// caller starts the watch only once the start it measures is well under way.
 import { execFile } from 'node:child_process';
 import { writeFile } from 'node:fs/promises';
 import { promisify } from 'node:util';

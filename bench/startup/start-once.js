@@ -1,19 +1,17 @@
 // One start of a plumo-tv, measured: a private Xvfb and backend simulator,
 // the program started against them with fresh web data (a box's first start),
 // and the times from its start to each step of reaching the pairing screen.
-import { execFile, spawn } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { loadavg, tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
+import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
-import { promisify } from 'node:util';
-import { sleep, startLocalBackend, startScreen, startXvfb } from '../../tests/e2e/stack.js';
+import { startLocalBackend, startScreen, startXvfb } from '../../tests/e2e/stack.js';
 import { watchScreen } from './screen-watch.js';
 
-const run = promisify(execFile);
 const HERE = dirname(fileURLToPath(import.meta.url));
 const WINDOW_TITLE = 'Plumo TV';
-const POLL_MS = 20;
 
 /** The steps, in the order the table shows them; `at` picks a step's time from what one start saw. */
 export const STEPS = [
@@ -30,33 +28,22 @@ export const STEPS = [
 ];
 
 /**
- * Resolves with the Date.now() time at which the splash (backdrop and mark) is
- * first on the screen, to a few milliseconds (splash-poll.py), or null when it
- * was not seen before stop() is called.
+ * Watches for the window and the splash (backdrop and mark) on one X
+ * connection (window-and-splash-poll.py). `seen` resolves with {windowAt, splashAt}, the
+ * Date.now() times each first showed (null for one not seen before stop()).
  */
-function pollSplash(display) {
-  const poll = spawn('python3', [join(HERE, 'splash-poll.py')], {
+function pollWindowAndSplash(display) {
+  const poll = spawn('python3', [join(HERE, 'window-and-splash-poll.py'), WINDOW_TITLE], {
     env: { ...process.env, DISPLAY: display },
     stdio: ['ignore', 'pipe', 'inherit'],
   });
-  let output = '';
-  poll.stdout.on('data', (chunk) => (output += chunk));
-  const seen = new Promise((resolve) => poll.on('close', () => resolve(Number(output.trim()) || null)));
+  const times = { windowAt: null, splashAt: null };
+  createInterface({ input: poll.stdout }).on('line', (line) => {
+    const [what, at] = line.split(' ');
+    if (what === 'window' || what === 'splash') times[`${what}At`] = Number(at);
+  });
+  const seen = new Promise((resolve) => poll.on('close', () => resolve(times)));
   return { seen, stop: () => poll.kill() };
-}
-
-/** Resolves with the Date.now() time at which the window titled WINDOW_TITLE is first viewable. */
-async function windowShownAt(display, isStopped) {
-  while (!isStopped()) {
-    const askedAt = Date.now();
-    const shown = await run('xwininfo', ['-display', display, '-name', WINDOW_TITLE]).then(
-      ({ stdout }) => /Map State: IsViewable/.test(stdout),
-      () => false,
-    );
-    if (shown) return askedAt;
-    await sleep(POLL_MS);
-  }
-  return null;
 }
 
 /** Starts plumoTv once; resolves with {steps: {name: ms after start or null}, load, screenshots}. */
@@ -67,26 +54,26 @@ export async function startOnce(plumoTv, { timeoutMs = 60000 } = {}) {
     const display = await startXvfb(cleanups);
     const sim = await startLocalBackend(dir, cleanups);
     const isGrant = (text) => text.startsWith(`${sim.url}/pair/`);
-    let stopped = false;
     const startedAt = Date.now();
     const screen = startScreen(plumoTv, { DISPLAY: display }, sim.certPath, dir, dir, cleanups);
-    const watch = watchScreen(display, join(dir, 'screen.ppm'), isGrant);
-    const splash = pollSplash(display);
-    cleanups.push(async () => splash.stop());
-    const windowAt = windowShownAt(display, () => stopped);
+    const poll = pollWindowAndSplash(display);
+    cleanups.push(async () => poll.stop());
     const pageAt = screen.stderr.waitFor(/production mode|staging mode/, { timeoutMs }).then(
       () => Date.now(),
       () => null,
     );
-    const timer = setTimeout(() => watch.stop(), timeoutMs);
+    // Screenshots take most of a core: they begin once the page runs (the
+    // page draws its own splash and the QR code only later), so that they do
+    // not slow the start of the program and its web process that they measure.
+    await pageAt;
+    const watch = watchScreen(display, join(dir, 'screen.ppm'), isGrant);
+    const timer = setTimeout(() => watch.stop(), Math.max(0, startedAt + timeoutMs - Date.now()));
     const watched = await watch.done;
     clearTimeout(timer);
-    stopped = true;
-    splash.stop();
+    poll.stop();
     const seen = {
       ...watched,
-      splashAt: await splash.seen,
-      windowAt: await windowAt,
+      ...(await poll.seen),
       pageAt: await pageAt,
       requestAt: (path) => sim.backend.requests.find({ path })[0]?.at ?? null,
     };
