@@ -1,18 +1,19 @@
-// The real plumo-tv on a private display and audio output, paired through
-// the backend simulator with one browser phone that casts its stamped test
-// picture, and the stripe grabber watching the picture on the screen: what
-// the long-running benchmarks (soak, impaired network) measure. Everything it
-// starts goes on `cleanups`.
+// A receiver on a private display and audio output, paired through the
+// backend simulator with one browser phone that casts its stamped test
+// picture, and the stripe grabber watching the picture on the screen: the
+// setup every casting benchmark shares. The receiver is the real plumo-tv
+// unless a benchmark compares it with a reference (glass to glass, the
+// impaired network). Everything it starts goes on `cleanups`.
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
-import { BackendControl } from '../tools/backend-sim/control-client.js';
 import { startPhoneSim } from '../tools/phone-sim/index.js';
 import { startAudioOutput } from '../tests/e2e/audio-output.js';
-import { fittedRect } from '../tests/e2e/picture.js';
-import { SCREEN_SIZE, startLocalBackend, startScreen, startXvfb, waitForPairingScreen } from '../tests/e2e/stack.js';
+import { Screenshots } from '../tests/e2e/screenshots.js';
+import { SCREEN_SIZE, startLocalBackend, startXvfb } from '../tests/e2e/stack.js';
+import { RECEIVERS } from './glass/receivers/index.js';
 import { startStripeGrabber } from './glass/stripe-grabber.js';
 
 const ROOT = fileURLToPath(new URL('../', import.meta.url));
@@ -75,35 +76,84 @@ export async function inRunFolder(name, keep, log, body) {
     if (keep) log(`logs kept in ${dir}`);
   }
 }
+/**
+ * receiver: a RECEIVERS key; codec: the one a reference receiver offers ('H264' | 'VP8'); phoneOptions:
+ * more of the phone's options (its sound, how it sends); picture {width, height, fps}; binaries
+ * {plumoTv, stripeGrabber, floorReceiver}; grabPeriodUs between grabs (the grabber's own when not given);
+ * logs and state go to dir. Resolves once the first frame has shown, with {display, audio (see
+ * startAudioOutput), shown (see receivers/index.js), phone, grabber}.
+ */
+export async function startReceivingRun({
+  receiver,
+  codec,
+  phoneOptions,
+  picture,
+  binaries,
+  grabPeriodUs,
+  dir,
+  cleanups,
+  log,
+}) {
+  const display = await startXvfb(cleanups);
+  const audio = await startAudioOutput(dir);
+  cleanups.push(() => audio.close());
+  const sim = await startLocalBackend(dir, cleanups);
+  const phones = await startPhoneSim({ backendWsUrl: sim.wsUrl, certPem: sim.certPem });
+  cleanups.push(() => phones.close());
+  // The run a receiver starts on: where it logs, the display and sound it plays to, the backend simulator
+  // and phones to pair with, and the phone's options for addPhone.
+  const shown = await RECEIVERS[receiver]({
+    dir,
+    display,
+    env: { DISPLAY: display, ...audio.env },
+    sim,
+    phones,
+    codec,
+    picture,
+    binaries,
+    log,
+    phoneOptions: { privateIP: PHONE_IP, ...picture, ...phoneOptions },
+  });
+  cleanups.push(() => shown.close());
+  await shown.phone.waitForStreaming({ timeoutMs: 60000 });
+  const grabber = startStripeGrabber({
+    binary: binaries.stripeGrabber,
+    display,
+    rect: shown.rect,
+    periodUs: grabPeriodUs,
+    logPath: join(dir, 'grabber.log'),
+  });
+  cleanups.push(() => grabber.stop());
+  await grabber.firstSighting(60000).catch(async (error) => {
+    const shot = await new Screenshots(display, dir, SCREEN_SIZE).take('no-picture').catch(() => undefined);
+    throw new Error(`${receiver}: ${error.message}${shot ? ` (screen: ${shot.path})` : ''}`);
+  });
+  return { display, audio, shown, phone: shown.phone, grabber };
+}
+
 // Four grabs a frame at 60 frames a second: every frame shown is seen, at a
 // fraction of the grabber's full rate (the runs are long and the machine shared).
 const GRAB_PERIOD_US = 4000;
 
 /**
- * binaries {plumoTv, stripeGrabber}; picture {width, height, fps}; logs and state go to dir.
- * Resolves once the first frame has shown, with {screen (see startScreen), phone, grabber}.
+ * A long casting run: receiver (default plumo-tv) casting from a phone that sends as phones do
+ * (H.264); binaries {plumoTv, stripeGrabber}; picture {width, height, fps}; logs and state go to dir.
+ * Resolves once the first frame has shown, with {screen (plumo-tv's, see startScreen; null for
+ * another receiver), phone, grabber}.
  */
-export async function startCastingSession({ binaries, picture, dir, cleanups }) {
-  const display = await startXvfb(cleanups);
-  const audio = await startAudioOutput(dir);
-  cleanups.push(() => audio.close());
-  const sim = await startLocalBackend(dir, cleanups);
-  const screen = startScreen(binaries.plumoTv, { DISPLAY: display, ...audio.env }, sim.certPath, dir, dir, cleanups);
-  await waitForPairingScreen({ control: new BackendControl(sim.controlUrl) });
-  const phones = await startPhoneSim({ backendWsUrl: sim.wsUrl, certPem: sim.certPem });
-  cleanups.push(() => phones.close());
-  const phone = await phones.addPhone({ privateIP: PHONE_IP, role: 'primary', ...picture });
-  await phone.waitForStreaming({ timeoutMs: 60000 });
-  const grabber = startStripeGrabber({
-    binary: binaries.stripeGrabber,
-    display,
-    rect: fittedRect({ x: 0, y: 0, ...SCREEN_SIZE }, picture, 0),
-    periodUs: GRAB_PERIOD_US,
-    logPath: join(dir, 'grabber.log'),
+export async function startCastingSession({ receiver = 'plumo-tv', binaries, picture, dir, cleanups, log = () => {} }) {
+  const run = await startReceivingRun({
+    receiver,
+    codec: 'H264',
+    phoneOptions: {},
+    picture,
+    binaries,
+    grabPeriodUs: GRAB_PERIOD_US,
+    dir,
+    cleanups,
+    log,
   });
-  cleanups.push(() => grabber.stop());
-  await grabber.firstSighting(60000);
-  return { screen, phone, grabber };
+  return { screen: run.shown.screen ?? null, phone: run.phone, grabber: run.grabber };
 }
 
 /** True once the child process has exited. */

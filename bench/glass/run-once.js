@@ -5,18 +5,13 @@ import { readFileSync } from 'node:fs';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { startPhoneSim } from '../../tools/phone-sim/index.js';
-import { startAudioOutput } from '../../tests/e2e/audio-output.js';
-import { Screenshots } from '../../tests/e2e/screenshots.js';
-import { SCREEN_SIZE, sleep, startLocalBackend, startXvfb } from '../../tests/e2e/stack.js';
+import { sleep } from '../../tests/e2e/stack.js';
+import { startReceivingRun } from '../casting-session.js';
 import { startOnsetRecorder } from './audio-onsets.js';
 import { BEEP_SPACING_MS, beepLatencies, frameLatencies } from './glass-figures.js';
 import { loadAverage, treeCpuSeconds } from './process-cpu.js';
-import { startStripeGrabber } from './stripe-grabber.js';
 import { treeUdpDrops } from './udp-drops.js';
-import { RECEIVERS } from './receivers/index.js';
 
-const PHONE_IP = '192.168.1.20';
 const SEND_BITRATE = 5_000_000;
 
 /**
@@ -34,37 +29,15 @@ export async function runOnce({ receiver, codec, picture, seconds, warmupSeconds
     for (const cleanup of cleanups.reverse()) await cleanup().catch(() => undefined);
   };
   try {
-    const display = await startXvfb(cleanups);
-    const audio = await startAudioOutput(dir);
-    cleanups.push(() => audio.close());
-    const sim = await startLocalBackend(dir, cleanups);
-    const phones = await startPhoneSim({ backendWsUrl: sim.wsUrl, certPem: sim.certPem });
-    cleanups.push(() => phones.close());
-    const run = {
-      dir,
-      display,
-      env: { DISPLAY: display, ...audio.env },
-      sim,
-      phones,
+    const { display, audio, shown, grabber } = await startReceivingRun({
+      receiver,
       codec,
+      phoneOptions: { sound: 'beeps', send: { codec, maxBitrate: SEND_BITRATE } },
       picture,
       binaries,
+      dir,
+      cleanups,
       log,
-      phoneOptions: { privateIP: PHONE_IP, ...picture, sound: 'beeps', send: { codec, maxBitrate: SEND_BITRATE } },
-    };
-    const shown = await RECEIVERS[receiver](run);
-    cleanups.push(() => shown.close());
-    await shown.phone.waitForStreaming({ timeoutMs: 60000 });
-    const grabber = startStripeGrabber({
-      binary: binaries.stripeGrabber,
-      display,
-      rect: shown.rect,
-      logPath: join(dir, 'grabber.log'),
-    });
-    cleanups.push(() => grabber.stop());
-    await grabber.firstSighting(60000).catch(async (error) => {
-      const shot = await new Screenshots(display, dir, SCREEN_SIZE).take('no-picture').catch(() => undefined);
-      throw new Error(`${receiver}: ${error.message}${shot ? ` (screen: ${shot.path})` : ''}`);
     });
     await sleep(warmupSeconds * 1000);
 

@@ -2,8 +2,9 @@
 // blackout), how many of the frames sent showed on the screen, against the
 // clean phase of the same run, the longest the picture stood still, how the
 // receiver asked for repairs, how late the frames showed (glass to glass:
-// from the phone's stamp to the screen), and after a blackout how soon the
-// picture came back and moved smoothly again.
+// from the phone's stamp to the screen), how the phone's estimate of the
+// bandwidth moved, and after a blackout how soon the picture came back and
+// moved smoothly again.
 import { percentile } from '../glass/glass-figures.js';
 
 // The picture moves smoothly again once no frame waits longer than this...
@@ -44,8 +45,9 @@ export function recovery(shown, afterMs) {
 
 /**
  * phase: {name, fromMs, toMs, impairedToMs, measurable (or a reason why not), phoneBefore,
- * phoneAfter (the phone's video statistics), watchdogRequests, latencyCatchUps, droppedPackets,
- * delayedPackets}; shown: the run's first showings [{shownMs, stampMs}].
+ * phoneAfter (the phone's video statistics), lowestBitrate (the phone's lowest bandwidth estimate read
+ * within the phase, bit/s), watchdogRequests, latencyCatchUps (null where the receiver has no such
+ * counts), droppedPackets, delayedPackets}; shown: the run's first showings [{shownMs, stampMs}].
  */
 export function phaseFigures(phase, shown) {
   if (!phase.measurable) return { name: phase.name, measurable: false, reason: phase.reason };
@@ -71,12 +73,17 @@ export function phaseFigures(phase, shown) {
     delayedPackets: phase.delayedPackets,
     latencyMedianMs: percentile(latencyMs, 50),
     latency95Ms: percentile(latencyMs, 95),
+    bitrateBefore: phase.phoneBefore?.availableOutgoingBitrate ?? null,
+    bitrateAfter: phase.phoneAfter?.availableOutgoingBitrate ?? null,
+    lowestBitrate: phase.lowestBitrate ?? null,
     ...(phase.impairedToMs === undefined ? {} : recovery(shown, phase.impairedToMs)),
   };
 }
 
 const fixed = (digits) => (value) => (Number.isFinite(value) ? value.toFixed(digits) : '-');
 const ms = (value) => (value === null || value === undefined ? '-' : Math.round(value));
+const count = (value) => value ?? '-';
+const mbits = (value) => (value === null || value === undefined ? '-' : (value / 1e6).toFixed(2));
 
 /** phases: phaseFigures of each phase, in order; the first named "clean" is the reference. Answers markdown. */
 export function impairedTable(phases) {
@@ -100,6 +107,9 @@ export function impairedTable(phases) {
     'latency catch-ups',
     'first frame after ms',
     'smooth again after ms',
+    'bandwidth estimate Mbit/s (start)',
+    'bandwidth estimate Mbit/s (end)',
+    'bandwidth estimate Mbit/s (lowest)',
   ];
   const rows = phases.map((p) =>
     p.measurable
@@ -116,12 +126,15 @@ export function impairedTable(phases) {
           p.nacks,
           p.retransmitted,
           p.keyFrameRequests,
-          p.watchdogRequests,
+          count(p.watchdogRequests),
           fixed(0)(p.latencyMedianMs),
           fixed(0)(p.latency95Ms),
-          p.latencyCatchUps,
+          count(p.latencyCatchUps),
           ms(p.firstFrameMs),
           ms(p.smoothMs),
+          mbits(p.bitrateBefore),
+          mbits(p.bitrateAfter),
+          mbits(p.lowestBitrate),
         ]
       : [p.name, `not measured: ${p.reason}`, ...header.slice(2).map(() => '')],
   );

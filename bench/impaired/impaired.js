@@ -1,14 +1,15 @@
 // The impaired-network benchmark's driver (started by ./run inside a private
-// network namespace, whose loopback it impairs): the real plumo-tv paired
+// network namespace, whose loopback it impairs): the real plumo-tv (or, to
+// tell the phone's own reactions from ours, Chromium as the receiver) paired
 // with one browser phone, through phases one after another with a clean
 // pause between them (at least 10 s, and until the phone's bitrate is back):
 // clean (the reference), random loss, jitter (every UDP packet held for a
 // random time by the packet delayer) and a blackout followed by the
 // recovery. For each phase it counts the frames sent and
 // first shown on the screen, the longest freeze, the phone's repair counters
-// (NACKs, packets resent, key-frame requests), the receiver's own key-frame
-// requests and latency catch-ups, and how late the frames showed, and prints
-// a row.
+// (NACKs, packets resent, key-frame requests) and its bandwidth estimate,
+// plumo-tv's own key-frame requests and latency catch-ups, and how late the
+// frames showed, and prints a row.
 import { writeSync } from 'node:fs';
 import { writeFile } from 'node:fs/promises';
 import { sleep } from '../../tests/e2e/stack.js';
@@ -26,6 +27,7 @@ const SETTLED_SHARE = 2 / 3;
 const SETTLE_LIMIT_MS = 60000;
 const SETTLE_POLL_MS = 1000;
 const JITTER_MEAN_MS = 50;
+const RECEIVERS = ['plumo-tv', 'chromium'];
 const TABLE_FD = Number(process.env.BENCH_TABLE_FD ?? 1);
 const WATCHDOG_REQUEST = /requesting a key frame$/;
 const LATENCY_CATCH_UP = /^\[PlumoReceiver\]\[latency\] .* crept to /;
@@ -34,6 +36,7 @@ function options() {
   const positive = (value) => Number(value) > 0;
   const chosen = parseCastingArgs({
     usage: `usage: bench/impaired/run [options]
+  --receiver R            ${RECEIVERS.join(' or ')}, the phone's peer (default plumo-tv)
   --phases LIST           of ${PHASES.join(',')} (default all, in that order)
   --seconds S             measured seconds of each phase but the blackout (default 60)
   --loss-percent P        random loss of the loss phase, whole percent (default 5)
@@ -42,6 +45,7 @@ function options() {
   --blackout-seconds B    how long nothing gets through (default 2)
   --recovery-seconds R    measured seconds after the blackout (default 20)`,
     options: {
+      receiver: { type: 'string', default: 'plumo-tv' },
       phases: { type: 'string', default: PHASES.join(',') },
       seconds: { type: 'string', default: '60' },
       'loss-percent': { type: 'string', default: '5' },
@@ -50,6 +54,7 @@ function options() {
       'recovery-seconds': { type: 'string', default: '20' },
     },
     problems: (values) => [
+      ...(RECEIVERS.includes(values.receiver) ? [] : [`unknown receiver ${values.receiver}`]),
       ...values.phases
         .split(',')
         .filter((phase) => !PHASES.includes(phase))
@@ -62,6 +67,7 @@ function options() {
   const { values } = chosen;
   return {
     ...chosen,
+    receiver: values.receiver,
     phases: values.phases.split(','),
     seconds: Number(values.seconds),
     lossPercent: Math.round(Number(values['loss-percent'])),
@@ -71,15 +77,17 @@ function options() {
   };
 }
 
-/** Runs the chosen phases; resolves with {phases (records for phaseFigures), shown}. */
+/** Runs the chosen phases; resolves with {receiver, phases (records for phaseFigures), shown}. */
 async function impair(chosen, dir, cleanups, log) {
   const filter = startPacketFilter({ packetDelayer: `${chosen.values.build}/bench/impaired/packet_delayer` });
   cleanups.push(() => filter.close());
   const { screen, phone, grabber } = await startCastingSession({
+    receiver: chosen.receiver,
     binaries: chosen.binaries,
     picture: chosen.picture,
     dir,
     cleanups,
+    log,
   });
   const phoneVideo = async () => (await phone.status()).video ?? {};
   let referenceBitrate = null;
@@ -93,6 +101,15 @@ async function impair(chosen, dir, cleanups, log) {
       await sleep(SETTLE_POLL_MS);
     }
     return Date.now() - startMs;
+  };
+  /** Waits until untilMs, reading the phone's bandwidth estimate each poll; answers the lowest read (or Infinity). */
+  const lowestBitrateUntil = async (untilMs) => {
+    let lowest = Infinity;
+    while (Date.now() < untilMs) {
+      lowest = Math.min(lowest, (await phoneVideo()).availableOutgoingBitrate ?? Infinity);
+      await sleep(Math.min(SETTLE_POLL_MS, untilMs - Date.now()));
+    }
+    return lowest;
   };
   // Each phase: what to impose, for how long, and when to lift it (ms from the phase's start).
   const plans = {
@@ -131,16 +148,18 @@ async function impair(chosen, dir, cleanups, log) {
     }
     log(`${name}: ${plan.measureMs / 1000} s`);
     let impairedToMs;
+    let lowestBitrate = Infinity;
     if (plan.liftAfterMs !== null) {
-      await sleep(plan.liftAfterMs);
+      lowestBitrate = await lowestBitrateUntil(fromMs + plan.liftAfterMs);
       await filter.clear();
       impairedToMs = Date.now();
     }
-    await sleep(fromMs + plan.measureMs - Date.now());
+    lowestBitrate = Math.min(lowestBitrate, await lowestBitrateUntil(fromMs + plan.measureMs));
     await filter.clear();
     const toMs = Date.now();
+    // plumo-tv's own log lines; another receiver has none to count.
     const linesWithin = (pattern) =>
-      screen.stderr.timedMatching(pattern).filter(({ atMs }) => atMs >= fromMs && atMs < toMs).length;
+      screen?.stderr.timedMatching(pattern).filter(({ atMs }) => atMs >= fromMs && atMs < toMs).length ?? null;
     phases.push({
       name,
       measurable: true,
@@ -150,13 +169,14 @@ async function impair(chosen, dir, cleanups, log) {
       impairedToMs,
       phoneBefore,
       phoneAfter: await phoneVideo(),
+      lowestBitrate: Number.isFinite(lowestBitrate) ? lowestBitrate : null,
       watchdogRequests: linesWithin(WATCHDOG_REQUEST),
       latencyCatchUps: linesWithin(LATENCY_CATCH_UP),
       droppedPackets: filter.dropped() - droppedBefore,
       delayedPackets: filter.delayed() - delayedBefore,
     });
   }
-  return { phases, shown: firstShowings(grabber.sightings()) };
+  return { receiver: chosen.receiver, phases, shown: firstShowings(grabber.sightings()) };
 }
 
 async function main() {

@@ -2,8 +2,10 @@
 // log lines and the frames seen on the screen, a row per minute and a verdict
 // per limit. The latency line gives jitter-buffer delays averaged over the
 // whole connection, which hide a late rise after an hour; the delay of each
-// stretch between two lines comes back from the totals, with the count of
-// frames taken from the layer's frame lines.
+// stretch between two lines comes back from the totals. The count of frames
+// that left the buffer is taken from what the phone sent: on loopback nearly
+// every sent frame leaves the buffer, while the layer's frame lines miss the
+// frames that the latency guard or a late display skip.
 import { percentile } from '../glass/glass-figures.js';
 
 export const LIMITS = {
@@ -43,7 +45,7 @@ export function countAt(points, t) {
 /**
  * The mean video jitter-buffer delay of the frames that left the buffer between each pair of
  * consecutive latency readings [{atMs, videoJbMs}] (each an average since the connection began),
- * with frames counted from frameCounts [{atMs, count}]. Answers [{atMs (the later reading), videoJbMs}].
+ * with the frames that left the buffer counted by frameCounts [{atMs, count}]. Answers [{atMs (the later reading), videoJbMs}].
  */
 export function stretchJitterDelays(readings, frameCounts) {
   const known = readings.filter((reading) => reading.videoJbMs >= 0);
@@ -101,7 +103,8 @@ const inMinute = (startMs, minute) => (item) =>
  */
 export function soakSummary(run) {
   const minuteCount = Math.floor((run.endMs - run.startMs) / MINUTE_MS);
-  const stretches = stretchJitterDelays(run.latency, run.frameCounts);
+  const sentCounts = run.polls.map((poll) => ({ atMs: poll.atMs, count: poll.framesSent }));
+  const stretches = stretchJitterDelays(run.latency, sentCounts);
   const allFreezes = freezes(run.shown, run.polls, 0);
   const minutes = [];
   for (let minute = 0; minute < minuteCount; minute++) {

@@ -5,7 +5,7 @@
 // shown in it showed.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { longestFreezeMs, phaseFigures, recovery } from '../../bench/impaired/impaired-figures.js';
+import { impairedTable, longestFreezeMs, phaseFigures, recovery } from '../../bench/impaired/impaired-figures.js';
 
 const showings = (...times) => times.map((shownMs, frame) => ({ shownMs, frame }));
 
@@ -50,8 +50,21 @@ test("a phase's figures come from its own window and the change in the phone's c
     measurable: true,
     fromMs: 1000,
     toMs: 2600,
-    phoneBefore: { framesSent: 100, nackCount: 4, retransmittedPacketsSent: 3, keyFrameRequests: 1 },
-    phoneAfter: { framesSent: 108, nackCount: 10, retransmittedPacketsSent: 9, keyFrameRequests: 2 },
+    phoneBefore: {
+      framesSent: 100,
+      nackCount: 4,
+      retransmittedPacketsSent: 3,
+      keyFrameRequests: 1,
+      availableOutgoingBitrate: 5_400_000,
+    },
+    phoneAfter: {
+      framesSent: 108,
+      nackCount: 10,
+      retransmittedPacketsSent: 9,
+      keyFrameRequests: 2,
+      availableOutgoingBitrate: 3_000_000,
+    },
+    lowestBitrate: 120_000,
     watchdogRequests: 1,
     latencyCatchUps: 0,
     droppedPackets: 12,
@@ -74,10 +87,56 @@ test("a phase's figures come from its own window and the change in the phone's c
     delayedPackets: 0,
     latencyMedianMs: 130,
     latency95Ms: 157,
+    bitrateBefore: 5_400_000,
+    bitrateAfter: 3_000_000,
+    lowestBitrate: 120_000,
   });
   assert.deepEqual(phaseFigures({ name: 'jitter', measurable: false, reason: 'no NFQUEUE' }, shown), {
     name: 'jitter',
     measurable: false,
     reason: 'no NFQUEUE',
   });
+});
+
+test('the table leaves a dash where the receiver keeps no count of its own or the phone gave no estimate', () => {
+  const phase = (receiverCounts, bitrate) => ({
+    name: 'jitter',
+    measurable: true,
+    fromMs: 0,
+    toMs: 60000,
+    phoneBefore: { framesSent: 0, availableOutgoingBitrate: bitrate },
+    phoneAfter: { framesSent: 217, availableOutgoingBitrate: bitrate && bitrate / 40 },
+    lowestBitrate: bitrate && bitrate / 50,
+    droppedPackets: 0,
+    delayedPackets: 5657,
+    ...receiverCounts,
+  });
+  // The last nine cells: the watchdog's requests to the lowest bandwidth estimate.
+  const cells = (row) =>
+    row
+      .split('|')
+      .map((cell) => cell.trim())
+      .slice(-10, -1);
+  const cases = [
+    {
+      what: 'plumo-tv',
+      phase: phase({ watchdogRequests: 22, latencyCatchUps: 5 }, 5_400_000),
+      expected: ['22', '-', '-', '5', '-', '-', '5.40', '0.14', '0.11'],
+    },
+    {
+      what: 'chromium',
+      phase: phase({ watchdogRequests: null, latencyCatchUps: null }, 5_400_000),
+      expected: ['-', '-', '-', '-', '-', '-', '5.40', '0.14', '0.11'],
+    },
+    {
+      what: 'no estimate',
+      phase: phase({ watchdogRequests: 0, latencyCatchUps: 0 }, null),
+      expected: ['0', '-', '-', '0', '-', '-', '-', '-', '-'],
+    },
+  ];
+  for (const { what, phase: p, expected } of cases) {
+    const rows = impairedTable([phaseFigures(p, [])]).split('\n');
+    assert.equal(rows.length, 3, what);
+    assert.deepEqual(cells(rows[2]), expected, what);
+  }
 });

@@ -142,17 +142,25 @@ test('a steady run passes; a lasting rise past a limit fails it, a passing one d
   for (const { what, run, expected } of cases) assert.deepEqual(failed(run), expected, what);
 });
 
-test('a stall, a rising jitter buffer and a second session each fail the run', () => {
+test('a stall, a rising jitter buffer and a second session each fail the run; skipped frames do not', () => {
   const stalled = steadyRun();
   stalled.shown = stalled.shown.filter((s) => s.shownMs < 100000 || s.shownMs > 101500);
-  const rising = steadyRun();
-  const delays = [...Array(12).fill(20), ...Array(6).fill(30)];
-  Object.assign(rising, connectionAverages(delays));
-  rising.latency = rising.readings.map((r) => ({ ...r, audioJbMs: 40, avSkewMs: 0 }));
+  const withDelays = (delays) => {
+    const run = steadyRun();
+    run.latency = connectionAverages(delays).readings.map((r) => ({ ...r, audioJbMs: 40, avSkewMs: 0 }));
+    return run;
+  };
+  const rising = withDelays([...Array(12).fill(20), ...Array(6).fill(30)]);
+  // The delay crept to 2 s at 100 s and the latency guard dropped frames:
+  // they left the jitter buffer but were never drawn, so the layer's count
+  // falls behind for good while the delay is back to its steady level.
+  const skipped = withDelays([...Array(9).fill(20), 2000, ...Array(8).fill(20)]);
+  skipped.frameCounts = skipped.frameCounts.map((c) => (c.atMs >= 100000 ? { ...c, count: c.count - 400 } : c));
   const restarted = { ...steadyRun(), sessions: 2 };
   const cases = [
     { run: stalled, expected: ['no stall over 1000'] },
     { run: rising, expected: ['median video jitter-buffer delay'] },
+    { run: skipped, expected: [] },
     { run: restarted, expected: ['one session throughout'] },
   ];
   for (const { run, expected } of cases) assert.deepEqual(failed(run), expected);

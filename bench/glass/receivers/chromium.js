@@ -16,7 +16,7 @@ import { chromium } from '../tools-packages.js';
 
 const PAGE_FOLDER = fileURLToPath(new URL('../receiver-page', import.meta.url));
 
-/** See run-once.js for the fields of `run`. */
+/** See startReceivingRun (bench/casting-session.js) for the fields of `run`. */
 export async function startChromium(run) {
   const closers = [];
   const close = async () => {

@@ -6,7 +6,7 @@ import { ProcessOutput } from '../../../tests/e2e/process-output.js';
 import { stopProcess } from '../../../tests/e2e/stack.js';
 import { openScreenSession } from '../screen-session.js';
 
-/** See run-once.js for the fields of `run`. */
+/** See startReceivingRun (bench/casting-session.js) for the fields of `run`. */
 export async function startFloor(run) {
   const child = spawn(run.binaries.floorReceiver, ['--codec', run.codec], {
     env: { ...process.env, ...run.env },

@@ -78,9 +78,10 @@ export class AnsweringPeer {
   }
 
   /**
-   * Outgoing video: codec, frames captured, encoded and sent, the resolution, how the receiver asked to
-   * repair losses (NACKs and the packets sent again for them, key-frame requests), and what held the
-   * sender back: seconds limited by CPU or by bandwidth, and its estimate of the bandwidth (bit/s).
+   * Outgoing video: codec, frames captured, encoded (key frames among them) and sent, the resolution, how
+   * the receiver asked to repair losses (NACKs and the packets sent again for them, key-frame requests, as
+   * PLIs and FIRs), what the receiver's reports say (packets lost, round-trip time in seconds), and what
+   * held the sender back: seconds limited by CPU or by bandwidth, and its estimate of the bandwidth (bit/s).
    */
   async videoStats() {
     const report = await this.pc.getStats();
@@ -88,6 +89,7 @@ export class AnsweringPeer {
     const outbound = entries.find((entry) => entry.type === 'outbound-rtp' && entry.kind === 'video');
     if (!outbound) return null;
     const source = report.get(outbound.mediaSourceId);
+    const remote = report.get(outbound.remoteId) ?? {};
     const pair = entries.find(
       (entry) => entry.type === 'candidate-pair' && entry.nominated && entry.state === 'succeeded',
     );
@@ -96,12 +98,17 @@ export class AnsweringPeer {
       codec: report.get(outbound.codecId)?.mimeType ?? null,
       framesCaptured: source?.frames ?? 0,
       framesEncoded: outbound.framesEncoded ?? 0,
+      keyFramesEncoded: outbound.keyFramesEncoded ?? 0,
       framesSent: outbound.framesSent ?? 0,
       frameWidth: outbound.frameWidth ?? 0,
       frameHeight: outbound.frameHeight ?? 0,
       nackCount: outbound.nackCount ?? 0,
       retransmittedPacketsSent: outbound.retransmittedPacketsSent ?? 0,
       keyFrameRequests: (outbound.pliCount ?? 0) + (outbound.firCount ?? 0),
+      pliCount: outbound.pliCount ?? 0,
+      firCount: outbound.firCount ?? 0,
+      packetsLostReported: remote.packetsLost ?? 0,
+      roundTripTime: remote.roundTripTime ?? null,
       cpuLimitedSeconds: limited.cpu ?? 0,
       bandwidthLimitedSeconds: limited.bandwidth ?? 0,
       availableOutgoingBitrate: pair?.availableOutgoingBitrate ?? null,
