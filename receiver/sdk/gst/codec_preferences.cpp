@@ -5,15 +5,14 @@
 namespace plumo::gst {
 namespace {
 
-constexpr const char *kTransportWideCcUri = "http://www.ietf.org/id/draft-holmer-rmcat-transport-wide-cc-extensions-01";
-constexpr const char *kTransportWideCcField = "extmap-3";
+const std::string kTransportWideCcField = "extmap-" + std::to_string(kTransportWideCcExtensionId);
 
 GstStructure *rtp_codec(const char *media, const char *encoding_name, int payload, int clock_rate) {
   return gst_structure_new("application/x-rtp", "media", G_TYPE_STRING, media, "encoding-name", G_TYPE_STRING,
                            encoding_name, "payload", G_TYPE_INT, payload, "clock-rate", G_TYPE_INT, clock_rate,
                            "rtcp-fb-nack", G_TYPE_BOOLEAN, TRUE, "rtcp-fb-nack-pli", G_TYPE_BOOLEAN, TRUE,
                            "rtcp-fb-ccm-fir", G_TYPE_BOOLEAN, TRUE, "rtcp-fb-transport-cc", G_TYPE_BOOLEAN, TRUE,
-                           kTransportWideCcField, G_TYPE_STRING, kTransportWideCcUri, nullptr);
+                           kTransportWideCcField.c_str(), G_TYPE_STRING, kTransportWideCcUri, nullptr);
 }
 
 // The retransmission format (RFC 4588) of the codec with payload `apt`.

@@ -10,6 +10,11 @@
 
 namespace plumo::gst {
 
+// The transport-wide sequence number's header extension, and its id in every
+// offer (the answer keeps the offerer's ids).
+constexpr const char *kTransportWideCcUri = "http://www.ietf.org/id/draft-holmer-rmcat-transport-wide-cc-extensions-01";
+constexpr guint8 kTransportWideCcExtensionId = 3;
+
 // H.264 constrained baseline (payload 102), VP8 (96), VP9 (98).
 GstCaps *video_codec_preferences();
 // Opus (111).

@@ -108,6 +108,10 @@ bool GstPeerConnection::start(const sdk::Configuration &configuration) {
   configure_ice_agent(webrtcbin_);
   if (configuration.gather_on_loopback) gather_on_loopback_too(webrtcbin_);
   keep_rtpbin();
+  {
+    std::lock_guard lock(mutex_);
+    if (rtpbin_) transport_feedback_.attach(rtpbin_.get());
+  }
 
   GstBus *bus = gst_element_get_bus(pipeline_.get());
   gst_bus_set_sync_handler(bus, on_bus_message, this, nullptr);
@@ -379,6 +383,7 @@ void GstPeerConnection::close() {
   // Joins every streaming thread and webrtcbin's own; afterwards nothing of
   // this pipeline calls back.
   gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
+  transport_feedback_.detach();
   g_signal_handlers_disconnect_by_data(webrtcbin_, this);
   g_signal_handlers_disconnect_by_data(pipeline_.get(), this);
   GstBus *bus = gst_element_get_bus(pipeline_.get());

@@ -3,7 +3,8 @@
 // probes. webrtcbin is the receive-only offerer with max-bundle. Sound is held
 // back while the picture takes longer to reach the screen, and the picture
 // while the sound trails it too far (LipSyncMatcher on the measured skew);
-// a stream whose delay creeps up catches up (LatencyCreepGuard).
+// a stream whose delay creeps up catches up (LatencyCreepGuard). The phone's
+// congestion control hears from TransportFeedbackTap, not from rtpbin.
 //
 // Threads: operations come from the host's threads; completions and observer
 // calls run on webrtcbin's thread, track events on streaming threads. Signal
@@ -30,6 +31,7 @@
 #include "lip_sync_matcher.h"
 #include "picture_hold.h"
 #include "stats_conversion.h"
+#include "transport_feedback_tap.h"
 
 namespace plumo::gst {
 
@@ -90,6 +92,7 @@ class GstPeerConnection final : public sdk::PeerConnection {
   JitterBufferProbes probes_;
   GObjectPtr<GstElement> pipeline_;
   GstElement *webrtcbin_ = nullptr;  // owned by the pipeline
+  TransportFeedbackTap transport_feedback_;
   // RTP packets leaving webrtcbin for the decoders, counted on streaming
   // threads.
   std::atomic<uint64_t> packets_ = 0;
