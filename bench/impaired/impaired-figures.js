@@ -11,6 +11,18 @@ import { percentile } from '../glass/glass-figures.js';
 const SMOOTH_GAP_MS = 200;
 // ...for this long.
 const SMOOTH_SPAN_MS = 1000;
+// Between phases the phone's bandwidth estimate counts as recovered once it is back to this share of the
+// reference (its first known estimate, before the first phase).
+const SETTLED_SHARE = 2 / 3;
+
+/**
+ * Whether the phone's bandwidth estimate (bit/s, null while its statistics have none, as when no
+ * candidate pair is connected just after a blackout) is back near the reference estimate (null if
+ * none was known yet). An estimate that reads empty is not recovered.
+ */
+export function bitrateSettled(bitrate, reference) {
+  return bitrate !== null && reference !== null && bitrate >= SETTLED_SHARE * reference;
+}
 
 /** The longest time in [fromMs, toMs) that the screen showed no new frame, from first showings [{shownMs}]. */
 export function longestFreezeMs(shown, fromMs, toMs) {

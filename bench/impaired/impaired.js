@@ -15,15 +15,14 @@ import { writeFile } from 'node:fs/promises';
 import { sleep } from '../../tests/e2e/stack.js';
 import { inRunFolder, parseCastingArgs, startCastingSession } from '../casting-session.js';
 import { firstShowings } from '../glass/glass-figures.js';
-import { impairedTable, phaseFigures } from './impaired-figures.js';
+import { bitrateSettled, impairedTable, phaseFigures } from './impaired-figures.js';
 import { startPacketFilter } from './packet-filter.js';
 
 const PHASES = ['clean', 'loss', 'jitter', 'blackout'];
 const PAUSE_MS = 10000;
-// After the pause, a phase waits (up to the limit) until the phone's estimate of the bandwidth is back to this
-// share of what it was before the first phase: jitter makes the phone's congestion control cut its bitrate
-// tenfold, and it takes longer than the pause to climb back, which the next phase would otherwise inherit.
-const SETTLED_SHARE = 2 / 3;
+// After the pause, a phase waits (up to the limit) until the phone's estimate of the bandwidth is back
+// (bitrateSettled): jitter can make the phone's congestion control cut its bitrate tenfold, and it takes
+// longer than the pause to climb back, which the next phase would otherwise inherit.
 const SETTLE_LIMIT_MS = 60000;
 const SETTLE_POLL_MS = 1000;
 const JITTER_MEAN_MS = 50;
@@ -94,10 +93,10 @@ async function impair(chosen, dir, cleanups, log) {
   /** Waits until the phone's bandwidth estimate is back near the reference; answers how long it waited (ms). */
   const settle = async () => {
     const startMs = Date.now();
-    // Unknown (no connected pair in the phone's statistics) counts as settled.
-    const bitrate = async () => (await phoneVideo()).availableOutgoingBitrate ?? Infinity;
-    referenceBitrate ??= await bitrate();
-    while (Date.now() - startMs < SETTLE_LIMIT_MS && (await bitrate()) < SETTLED_SHARE * referenceBitrate) {
+    for (;;) {
+      const bitrate = (await phoneVideo()).availableOutgoingBitrate ?? null;
+      referenceBitrate ??= bitrate;
+      if (bitrateSettled(bitrate, referenceBitrate) || Date.now() - startMs >= SETTLE_LIMIT_MS) break;
       await sleep(SETTLE_POLL_MS);
     }
     return Date.now() - startMs;

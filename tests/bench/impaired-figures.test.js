@@ -2,10 +2,16 @@
 // phase (counting one that began before it or lasts past its end), when the
 // picture came back after a blackout and when it moved smoothly again, and a
 // phase's counts against the phone's counters, and how late the frames
-// shown in it showed.
+// shown in it showed, and when the phone's bandwidth estimate counts as recovered.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { impairedTable, longestFreezeMs, phaseFigures, recovery } from '../../bench/impaired/impaired-figures.js';
+import {
+  bitrateSettled,
+  impairedTable,
+  longestFreezeMs,
+  phaseFigures,
+  recovery,
+} from '../../bench/impaired/impaired-figures.js';
 
 const showings = (...times) => times.map((shownMs, frame) => ({ shownMs, frame }));
 
@@ -37,6 +43,19 @@ test('after a blackout: the first frame, then the first full second without a ga
     { what: 'nothing after', times: [500], expected: { firstFrameMs: null, smoothMs: null } },
   ];
   for (const { what, times, expected } of cases) assert.deepEqual(recovery(showings(...times), 1000), expected, what);
+});
+
+test("between phases the phone's estimate counts as recovered only once it reads back near the reference", () => {
+  const cases = [
+    { bitrate: 3_000_000, reference: 3_200_000, expected: true },
+    { bitrate: 2_200_000, reference: 3_200_000, expected: true }, // two thirds and a little more
+    { bitrate: 2_000_000, reference: 3_200_000, expected: false },
+    { bitrate: null, reference: 3_200_000, expected: false }, // no connected pair yet, as after a blackout
+    { bitrate: 3_000_000, reference: null, expected: false },
+  ];
+  for (const { bitrate, reference, expected } of cases) {
+    assert.equal(bitrateSettled(bitrate, reference), expected, `${bitrate} against ${reference}`);
+  }
 });
 
 test("a phase's figures come from its own window and the change in the phone's counters", () => {
