@@ -396,7 +396,24 @@ class PlumoTvWindowTest(unittest.TestCase):
         self.assertTrue(web_processes)
         for pid in web_processes:
             os.kill(pid, signal.SIGKILL)
-        process.wait_for_line("plumo-tv: the page's web process crashed; loading the page again")
+        process.wait_for_line("plumo-tv: the page's web process crashed; loading the page again in 1 s")
+        process.wait_for_line("[webview:result] ")
+
+    def test_a_page_whose_web_process_dies_on_every_load_is_loaded_again_ever_more_slowly(self):
+        # Each load's web process is killed as soon as the page has loaded, as a
+        # page that crashes its web process on load does: the waits double, and
+        # from the third crash in a row the window says it is trying again.
+        pages = PageServer()
+        self.addCleanup(pages.close)
+        process = self.start("--dev-windowed", "--dev-url=%s/bridge_page.html" % pages.origin)
+        for crash, wait in enumerate((1, 2, 4, 8), start=1):
+            process.wait_for_line("[webview:result] ")
+            for pid in descendants(process.process.pid):
+                if program_of(pid).endswith("/WebKitWebProcess"):
+                    os.kill(pid, signal.SIGKILL)
+            process.wait_for_line("plumo-tv: the page's web process crashed; loading the page again in %d s" % wait)
+            if crash == 3:
+                process.wait_for_line("plumo-tv: the page keeps crashing; showing a notice while trying again")
         process.wait_for_line("[webview:result] ")
 
     def test_a_trusted_certificate_lets_the_page_load_over_tls(self):

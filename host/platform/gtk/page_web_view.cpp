@@ -5,6 +5,7 @@
 #include "common/gobject_ptr.h"
 #include "host/platform/bridge_message.h"
 #include "host/platform/gtk/host_bridge_script.h"
+#include "host/platform/gtk/page_crash_recovery.h"
 #include "host/platform/page_origin.h"
 
 namespace plumo {
@@ -87,15 +88,6 @@ gboolean on_page_message(WebKitUserContentManager*, JSCValue* message, WebKitScr
   return TRUE;
 }
 
-// A screen runs unattended for weeks: when the page's web process dies, the
-// page is loaded again instead of leaving the screen blank.
-void reload_after_web_process_ended(WebKitWebView* web_view, WebKitWebProcessTerminationReason reason, gpointer) {
-  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
-  const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit" : "crashed";
-  g_printerr("plumo-tv: the page's web process %s; loading the page again\n", why);
-  webkit_web_view_reload(web_view);
-}
-
 // Main thread, as each new document's load is committed.
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   const auto& config = *static_cast<const WebViewHostConfig*>(data);
@@ -147,7 +139,7 @@ GtkWidget* create_page_web_view(const WebViewHostConfig& config, WebKitNetworkSe
       content.get(), signal.c_str(), G_CALLBACK(on_page_message), new PageChannel{WEBKIT_WEB_VIEW(web_view), &config},
       [](gpointer channel, GClosure*) { delete static_cast<PageChannel*>(channel); }, G_CONNECT_DEFAULT);
 
-  g_signal_connect(web_view, "web-process-terminated", G_CALLBACK(reload_after_web_process_ended), nullptr);
+  recover_page_after_web_process_crashes(WEBKIT_WEB_VIEW(web_view));
   g_signal_connect(web_view, "load-changed", G_CALLBACK(on_load_changed), const_cast<WebViewHostConfig*>(&config));
 
   if (config.page_console_to_stdout) {
