@@ -9,6 +9,7 @@
 #include "host/app/bridge_commands.h"
 #include "host/app/command_line.h"
 #include "host/app/host_commands.h"
+#include "host/app/instance_identity.h"
 #include "host/assets/asset_server.h"
 #include "host/commands/command_dispatcher.h"
 #include "host/commands/log_line.h"
@@ -45,7 +46,7 @@ WebViewHostConfig web_view_config(const ApplicationContext& context, const Comma
                                   CommandDispatcher& dispatcher) {
   const std::string package(context.identity.package_name);
   WebViewHostConfig config;
-  config.application_id = std::string(context.identity.application_id);
+  config.application_id = instance_application_id(context.identity.application_id, options.data_dir);
   config.window = context.main_window;
   config.window.kiosk = options.kiosk;
   config.window.start_splash = start_splash_look(*context.assets);

@@ -416,6 +416,22 @@ class PlumoTvWindowTest(unittest.TestCase):
                 process.wait_for_line("plumo-tv: the page keeps crashing; showing a notice while trying again")
         process.wait_for_line("[webview:result] ")
 
+    def test_a_second_start_shows_the_running_window_instead_of_opening_another(self):
+        # Run on a session bus of its own (see CMakeLists.txt), as in a desktop session.
+        pages = PageServer()
+        self.addCleanup(pages.close)
+        arguments = ["--dev-windowed", "--dev-url=%s/bridge_page.html" % pages.origin]
+        first = self.start(*arguments)
+        first.wait_for_line("[webview:result] ")
+        second = subprocess.run([EXECUTABLE, "--dev-data-dir=" + os.path.join(self.root, "web-data"), *arguments],
+                                capture_output=True, text=True, timeout=60)
+        self.assertEqual(second.returncode, 0, second.stdout + second.stderr)
+        self.assertIn("plumo-tv: already running; showing its window", second.stderr)
+        self.assertIsNone(first.process.poll(), "the running instance goes on")
+        windows = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Plumo TV$"],
+                                 capture_output=True, text=True).stdout.split()
+        self.assertEqual(len(windows), 1, windows)
+
     def test_a_trusted_certificate_lets_the_page_load_over_tls(self):
         certificate, key = os.path.join(self.root, "cert.pem"), os.path.join(self.root, "key.pem")
         subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-keyout", key,
