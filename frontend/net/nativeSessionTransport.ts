@@ -66,6 +66,8 @@ export class NativeSessionTransport extends EventEmitterBase<TransportEvents> {
   private decoderUsage: number | null = null;
   private unlistenFns: (() => unknown)[] = [];
   private phoneState: PhoneState = initialPhoneState();
+  /** The turn last asked for; each new receiver of the role is given it again. */
+  private rotationDegrees: number | null = null;
   private cleanedUp = false;
   private readonly tag: string;
 
@@ -244,7 +246,8 @@ export class NativeSessionTransport extends EventEmitterBase<TransportEvents> {
     }
     this.phoneState = update.state;
     if (update.rotationChanged) {
-      this.invokeHost("set_video_rotation", { degrees: nativeRotationDegrees(update.state) }).catch(() => {});
+      this.rotationDegrees = nativeRotationDegrees(update.state);
+      this.applyRotation();
     }
     if (update.announce) this.emit("phoneState", update.state);
   }
@@ -254,10 +257,17 @@ export class NativeSessionTransport extends EventEmitterBase<TransportEvents> {
     try {
       const iceServers = await fetchIceServers(this.config.token);
       await this.invokeHost("create_peer_connection", { iceServersJson: JSON.stringify(iceServers) });
+      // A turn reported before the receiver existed was refused by the host.
+      if (this.rotationDegrees !== null) this.applyRotation();
       await this.invokeHost("create_offer");
     } catch (error) {
       this.logFailure("onWebRTCReady failed", error);
     }
+  }
+
+  /** Turns the receiver's picture; a role without a receiver refuses, and gets the turn once it has one. */
+  private applyRotation(): void {
+    this.invokeHost("set_video_rotation", { degrees: this.rotationDegrees }).catch(() => {});
   }
 
   private async onAnswer(data: string): Promise<void> {
