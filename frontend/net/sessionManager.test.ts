@@ -148,15 +148,20 @@ describe("forwarding", () => {
     ]);
   });
 
-  it("still forwards the late disconnect of a stopped transport", async () => {
+  it.each([
+    ["stopped", (manager: SessionManager) => manager.stop()],
+    ["replaced by a new start", async (manager: SessionManager) => void manager.start()],
+  ])("forwards nothing more from a transport once it is %s", async (_name, end) => {
     const manager = SessionManager.getInstance();
-    const disconnected = vi.fn();
-    manager.on("disconnected", disconnected);
+    const heard = vi.fn();
+    for (const name of ["connected", "disconnected", "phoneState"] as const) manager.on(name, heard);
     void manager.start();
     const transport = latestTransport();
-    await manager.stop();
+    await end(manager);
+    transport.emit("connected");
+    transport.emit("phoneState", {} as never);
     transport.emit("disconnected");
-    expect(disconnected).toHaveBeenCalledTimes(1);
+    expect(heard).not.toHaveBeenCalled();
   });
 });
 

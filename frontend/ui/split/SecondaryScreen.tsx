@@ -26,7 +26,7 @@ export function SecondaryScreen({ privateIP, primaryLayoutType, muted }: Seconda
     (state: PhoneState) => ({ ...state, layoutType: primaryLayoutType }),
     [primaryLayoutType],
   );
-  const { status, phoneState, setPhoneState } = useSessionStatus(
+  const { status, phoneState, setPhoneState, reset } = useSessionStatus(
     session,
     { layoutType: primaryLayoutType },
     { label: "secondary screen", adjustPhoneState: keepPrimaryLayout, logPhoneState: true },
@@ -34,12 +34,13 @@ export function SecondaryScreen({ privateIP, primaryLayoutType, muted }: Seconda
   useEffect(() => setPhoneState(keepPrimaryLayout), [keepPrimaryLayout, setPhoneState]);
 
   useEffect(() => {
+    reset();
     const stop = runSession(session);
     return () => {
       stop();
       console.log("secondary screen unmounted");
     };
-  }, [session, privateIP]);
+  }, [session, privateIP, reset]);
 
   const onViewport = useCallback((report: ConnectionStateReport) => session.setConnectionState(report), [session]);
 

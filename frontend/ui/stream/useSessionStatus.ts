@@ -1,7 +1,9 @@
 // Follows one session's connection status and phone state for a screen:
 // "connecting" until the session says otherwise. Used by the stream screen for
-// the primary phone and by the split screen's second pane.
-import { useEffect, useState } from "react";
+// the primary phone and by the split screen's second pane. A screen that
+// starts its session again resets both, so that a new session does not show
+// the last one's state.
+import { useCallback, useEffect, useRef, useState } from "react";
 import { initialPhoneState, type PhoneState } from "../../net/phoneState";
 import type { SessionManager } from "../../net/sessionManager";
 
@@ -18,6 +20,10 @@ export interface SessionStatusOptions {
 export function useSessionStatus(session: SessionManager, initial: Partial<PhoneState>, options: SessionStatusOptions) {
   const [status, setStatus] = useState<ConnectionStatus>("connecting");
   const [phoneState, setPhoneState] = useState<PhoneState>(() => ({ ...initialPhoneState(), ...initial }));
+  const initialRef = useRef(initial);
+  useEffect(() => {
+    initialRef.current = initial;
+  });
   const { label, adjustPhoneState, logPhoneState = false } = options;
 
   useEffect(() => {
@@ -47,5 +53,11 @@ export function useSessionStatus(session: SessionManager, initial: Partial<Phone
     };
   }, [session, label, adjustPhoneState, logPhoneState]);
 
-  return { status, phoneState, setPhoneState };
+  /** Back to the state of a session that has only just started. */
+  const reset = useCallback(() => {
+    setStatus("connecting");
+    setPhoneState({ ...initialPhoneState(), ...initialRef.current });
+  }, []);
+
+  return { status, phoneState, setPhoneState, reset };
 }
