@@ -56,7 +56,7 @@ async function settle(): Promise<void> {
 async function openTransport(role = "primary", token = "tok") {
   const transport = new NativeSessionTransport({ phoneIP: "192.168.1.20", role, token, roomId: "room 7" });
   const events: string[] = [];
-  for (const name of ["connected", "disconnected", "media_ready", "phoneState"] as const) {
+  for (const name of ["connected", "disconnected", "media_ready", "phoneState", "unavailable"] as const) {
     transport.on(name, () => events.push(name));
   }
   await settle();
@@ -159,6 +159,33 @@ describe("session socket", () => {
     expect(errorTexts()).toEqual([`${TAG} Failed to create WebSocket`]);
     expect(sessionEnded).toHaveBeenCalledWith("primary");
     transport.destroy();
+  });
+});
+
+describe("without the host", () => {
+  it("says once that the session cannot run, with one log line", async () => {
+    fakeHost.listenFailure = "the Plumo host bridge is not available in this page";
+    const { socket, events } = await openTransport();
+    socket.serverOpen();
+    await settle();
+    expect(events).toEqual(["unavailable"]);
+    expect(errors).toEqual([
+      [
+        `${TAG} Could not subscribe to ${event("local-description")}`,
+        "the Plumo host bridge is not available in this page",
+      ],
+    ]);
+  });
+
+  it("says nothing once the session is over", async () => {
+    fakeHost.listenFailure = "the Plumo host bridge is not available in this page";
+    const transport = new NativeSessionTransport({ phoneIP: "192.168.1.20", role: "primary", token: "", roomId: "" });
+    const unavailable = vi.fn();
+    transport.on("unavailable", unavailable);
+    transport.destroy();
+    await settle();
+    expect(unavailable).not.toHaveBeenCalled();
+    expect(errors).toEqual([]);
   });
 });
 

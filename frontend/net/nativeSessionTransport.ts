@@ -35,6 +35,8 @@ export type TransportEvents = {
   disconnected: undefined;
   phoneState: PhoneState;
   media_ready: undefined;
+  /** The host cannot run this session: its event subscriptions are refused (no host bridge). */
+  unavailable: undefined;
   destroy: undefined;
 };
 
@@ -69,6 +71,7 @@ export class NativeSessionTransport extends EventEmitterBase<TransportEvents> {
   /** The turn last asked for; each new receiver of the role is given it again. */
   private rotationDegrees: number | null = null;
   private cleanedUp = false;
+  private unavailable = false;
   private readonly tag: string;
 
   constructor(config: TransportConfig) {
@@ -110,8 +113,16 @@ export class NativeSessionTransport extends EventEmitterBase<TransportEvents> {
         if (this.cleanedUp) void unlisten();
         else this.unlistenFns.push(unlisten);
       },
-      (error: unknown) => this.logError(`Could not subscribe to ${event}`, error),
+      (error: unknown) => this.onSubscriptionRefused(event, error),
     );
+  }
+
+  /** Without its host events the session can never show a picture; said once, however many were refused. */
+  private onSubscriptionRefused(event: string, error: unknown): void {
+    if (this.cleanedUp || this.unavailable) return;
+    this.unavailable = true;
+    this.logError(`Could not subscribe to ${event}`, error);
+    this.emit("unavailable");
   }
 
   private onLocalDescription(payload: LocalDescriptionPayload): void {

@@ -128,10 +128,10 @@ describe("start and stop", () => {
 });
 
 describe("forwarding", () => {
-  it("forwards connected, disconnected and phoneState, and nothing else", () => {
+  it("forwards connected, disconnected, phoneState and unavailable, and nothing else", () => {
     const manager = SessionManager.getInstance();
     const seen: [string, unknown][] = [];
-    for (const name of ["connected", "disconnected", "phoneState"] as const) {
+    for (const name of ["connected", "disconnected", "phoneState", "unavailable"] as const) {
       manager.on(name, (payload) => seen.push([name, payload]));
     }
     void manager.start();
@@ -141,10 +141,12 @@ describe("forwarding", () => {
     transport.emit("phoneState", state as never);
     transport.emit("media_ready");
     transport.emit("disconnected");
+    transport.emit("unavailable");
     expect(seen).toEqual([
       ["connected", undefined],
       ["phoneState", state],
       ["disconnected", undefined],
+      ["unavailable", undefined],
     ]);
   });
 

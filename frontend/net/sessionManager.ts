@@ -15,6 +15,7 @@ export type SessionManagerEvents = {
   connected: undefined;
   disconnected: undefined;
   phoneState: PhoneState;
+  unavailable: undefined;
   destroy: undefined;
 };
 
@@ -24,7 +25,7 @@ export interface ConnectionStateReport {
   decoderUsage?: unknown;
 }
 
-const FORWARDED_EVENTS = ["connected", "disconnected", "phoneState"] as const;
+const FORWARDED_EVENTS = ["connected", "disconnected", "phoneState", "unavailable"] as const;
 
 let primary: SessionManager | null = null;
 let secondary: SessionManager | null = null;

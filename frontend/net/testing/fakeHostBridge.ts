@@ -31,6 +31,8 @@ export const fakeHost = {
   /** The roles that have a receiver. */
   receivers: new Set<string>(),
   holdListens: false,
+  /** When set, every subscription fails with this text (as without a host bridge). */
+  listenFailure: null as string | null,
   pendingListens: [] as PendingListen[],
 
   reset(): void {
@@ -40,6 +42,7 @@ export const fakeHost = {
     this.handlers.clear();
     this.receivers.clear();
     this.holdListens = false;
+    this.listenFailure = null;
     this.pendingListens = [];
   },
 
@@ -82,6 +85,7 @@ export function listenEvent<P>(
     fakeHost.handlers.set(event, set);
     return () => void set.delete(handler as Handler);
   };
+  if (fakeHost.listenFailure !== null) return Promise.reject(fakeHost.listenFailure);
   if (!fakeHost.holdListens) return Promise.resolve(subscribe());
   return new Promise((resolve) => fakeHost.pendingListens.push({ complete: () => resolve(subscribe()) }));
 }

@@ -7,6 +7,7 @@ import type { PhoneState } from "../../net/phoneState";
 import { getSecondarySession, type ConnectionStateReport } from "../../net/sessionManager";
 import { ConnectingView } from "../stream/ConnectingView";
 import { DisconnectedView } from "../stream/DisconnectedView";
+import { InvalidStreamView } from "../stream/InvalidStreamView";
 import { runSession } from "../stream/runSession";
 import { useStreamParams } from "../stream/streamParams";
 import { useSessionStatus } from "../stream/useSessionStatus";
@@ -45,6 +46,7 @@ export function SecondaryScreen({ privateIP, primaryLayoutType, muted }: Seconda
   const onViewport = useCallback((report: ConnectionStateReport) => session.setConnectionState(report), [session]);
 
   if (status === "disconnected") return <DisconnectedView />;
+  if (status === "unavailable") return <InvalidStreamView />;
   if (status === "connecting") return <ConnectingView fillParent />;
   return <PlumoVideo stream={session.mediaStream} phoneState={phoneState} muted={muted} onViewport={onViewport} />;
 }

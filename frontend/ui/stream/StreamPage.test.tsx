@@ -53,6 +53,12 @@ describe("StreamPage", () => {
     expect(screen.getByTestId(testId)).toBeTruthy();
   });
 
+  it("shows the invalid-stream view when the host cannot run the session", () => {
+    renderPage(VALID);
+    act(() => fake.session.emit("unavailable"));
+    expect(screen.getByTestId("invalid-stream-view")).toBeTruthy();
+  });
+
   it("lets a lost phone take precedence over a bad address", () => {
     renderPage("/stream?ip=10.0.0.2");
     act(() => fake.session.emit("disconnected"));

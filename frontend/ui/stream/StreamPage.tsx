@@ -45,7 +45,7 @@ export function StreamPage() {
   const onViewport = useCallback((report: ConnectionStateReport) => session.setConnectionState(report), [session]);
 
   if (status === "disconnected") return <DisconnectedView />;
-  if (!isValidStreamParams(params)) return <InvalidStreamView />;
+  if (!isValidStreamParams(params) || status === "unavailable") return <InvalidStreamView />;
   if (status === "connecting") return <ConnectingView />;
   return (
     <ThemeProvider theme={theme}>

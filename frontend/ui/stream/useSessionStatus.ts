@@ -7,7 +7,8 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { initialPhoneState, type PhoneState } from "../../net/phoneState";
 import type { SessionManager } from "../../net/sessionManager";
 
-export type ConnectionStatus = "connecting" | "connected" | "disconnected";
+/** "unavailable": the host cannot run the session, so nothing will ever connect. */
+export type ConnectionStatus = "connecting" | "connected" | "disconnected" | "unavailable";
 
 export interface SessionStatusOptions {
   /** The name in log lines: "primary screen" or "secondary screen". */
@@ -36,6 +37,7 @@ export function useSessionStatus(session: SessionManager, initial: Partial<Phone
         console.log(`${label} disconnected`);
         setStatus("disconnected");
       }),
+      session.on("unavailable", () => setStatus("unavailable")),
       session.on("phoneState", (reported) => {
         if (logPhoneState) console.log(`${label} setPhoneState`, reported);
         setPhoneState((previous) => {
