@@ -25,12 +25,18 @@ after(async () => {
 async function castUpsideDown(privateIP, label) {
   const stderrFrom = stack.screen.stderr.lines.length;
   const listensBefore = (await stack.control.requests({ path: '/v2/castscreen/listen' })).length;
-  const phone = await stack.phones.addPhone({ privateIP, role: 'primary', state: { orientation: 'portraitUpsideDown' } });
-  await phone.waitForStreaming();
-  await waitForPicture(stack.shots, label, fittedRect(WHOLE_SCREEN, PICTURE, 180), 180, 15000);
-
-  await phone.close();
-  stack.phones.phones.delete(privateIP);
+  const phone = await stack.phones.addPhone({
+    privateIP,
+    role: 'primary',
+    state: { orientation: 'portraitUpsideDown' },
+  });
+  try {
+    await phone.waitForStreaming();
+    await waitForPicture(stack.shots, label, fittedRect(WHOLE_SCREEN, PICTURE, 180), 180, 15000);
+  } finally {
+    await phone.close();
+    stack.phones.phones.delete(privateIP);
+  }
   await stack.screen.stderr.waitFor(/^\[PlumoReceiver\] Destroyed$/, { from: stderrFrom, timeoutMs: 10000 });
   await stack.control.waitFor(
     async (control) => (await control.requests({ path: '/v2/castscreen/listen' })).length > listensBefore,
