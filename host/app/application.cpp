@@ -9,6 +9,7 @@
 #include "host/app/bridge_commands.h"
 #include "host/app/command_line.h"
 #include "host/app/host_commands.h"
+#include "host/app/page_policy.h"
 #include "host/assets/asset_server.h"
 #include "host/commands/command_dispatcher.h"
 #include "host/commands/log_line.h"
@@ -41,6 +42,18 @@ std::optional<StartSplashLook> start_splash_look(const EmbeddedAssetTable& asset
   return std::move(reading.look);
 }
 
+// The addresses the page's build says it leaves for, and any the command line
+// adds; none from the build (and a line saying why) when they cannot be read.
+std::vector<std::string> leave_addresses(const EmbeddedAssetTable& assets, const CommandLineOptions& options) {
+  AssetAnswer answer = serve_asset(assets, kPagePolicyAssetPath);
+  PagePolicyReading reading =
+      answer.asset ? read_page_policy(answer.asset->bytes) : PagePolicyReading{{}, answer.error};
+  if (!reading.error.empty()) std::cerr << "plumo-tv: the page may leave for no address: " << reading.error << "\n";
+  std::vector<std::string> addresses = std::move(reading.leave_addresses);
+  addresses.insert(addresses.end(), options.leave_addresses.begin(), options.leave_addresses.end());
+  return addresses;
+}
+
 WebViewHostConfig web_view_config(const ApplicationContext& context, const CommandLineOptions& options,
                                   CommandDispatcher& dispatcher) {
   const std::string package(context.identity.package_name);
@@ -52,6 +65,7 @@ WebViewHostConfig web_view_config(const ApplicationContext& context, const Comma
   config.scheme = std::string(kPageScheme);
   config.start_url = options.start_url.value_or(std::string(kPageUrl));
   config.trusted_origin = origin_of(config.start_url);
+  config.leave_addresses = leave_addresses(*context.assets, options);
   config.bridge_key = context.bridge_key;
   config.start_scripts = {std::string(kLinkHandlerScript)};
   config.data_dir = options.data_dir.value_or(user_dir(g_get_user_data_dir(), package));
@@ -120,8 +134,9 @@ int run_application(int argc, char** argv) {
   WebViewHostConfig config = web_view_config(context, options, dispatcher);
   config.on_new_document = [events = bridge.events] { events->forget_subscriptions(); };
   host = create_web_view_host(std::move(config));
-  add_host_commands(dispatcher, write_stdout_line,
-                    [&host](const std::string& address) { return host->open_externally(address); });
+  add_host_commands(
+      dispatcher, write_stdout_line, [&host](const std::string& address) { return host->open_externally(address); },
+      options.kiosk ? ExternalOpening::refused : ExternalOpening::allowed);
 
   const std::string error = host->run();
   // Receivers still call back on their own threads: stop them reaching the

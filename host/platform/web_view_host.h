@@ -53,6 +53,9 @@ struct WebViewHostConfig {
   std::string start_url;  // the page the window opens
   // Requests are answered only from documents of this origin.
   std::string trusted_origin;
+  // Besides pages of the trusted origin and of our scheme, the web view goes
+  // only to these addresses and the pages under them.
+  std::vector<std::string> leave_addresses;
   std::string bridge_key;                  // travels with every page request
   std::vector<std::string> start_scripts;  // run after the bridge, before the page's own scripts
   std::string data_dir;                    // persistent web data (local storage)

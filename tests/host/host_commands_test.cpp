@@ -65,6 +65,21 @@ TEST_F(HostCommandsTest, TextsPastTheirLimitAreRefused) {
   EXPECT_EQ(log_.size(), 2u) << "only the lines within their limits are written";
 }
 
+TEST(HostCommandsInAKiosk, OpenNoAddress) {
+  CommandDispatcher dispatcher;
+  std::vector<std::string> opened;
+  add_host_commands(
+      dispatcher, [](const std::string&) {},
+      [&opened](const std::string& address) {
+        opened.push_back(address);
+        return std::string();
+      },
+      ExternalOpening::refused);
+  const auto result = dispatcher.dispatch({kOpenUrlCommand, {{"url", "https://plumo.tv/download"}}, nullptr});
+  EXPECT_EQ(result.error, "refused to open 'https://plumo.tv/download': a kiosk screen opens no other application");
+  EXPECT_TRUE(opened.empty());
+}
+
 TEST_F(HostCommandsTest, NativeWebrtcIsAvailable) {
   const auto result = run("native_webrtc_available", nlohmann::json::object());
   EXPECT_TRUE(result.ok);

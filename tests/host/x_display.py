@@ -1,6 +1,6 @@
 """What the window tests ask of the X server directly, through Xlib with
 ctypes (no extra package): the image of the cursor being shown, moving the
-pointer, synthetic key presses (XTest) and a window's close request
+pointer, synthetic key presses and clicks (XTest) and a window's close request
 (WM_DELETE_WINDOW, as a window manager sends it)."""
 import ctypes
 import ctypes.util
@@ -49,6 +49,7 @@ _xfixes.XFixesQueryVersion.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_
 _xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(_CursorImage)
 _xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
 _xtest.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+_xtest.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
 
 
 class XDisplay:
@@ -88,6 +89,13 @@ class XDisplay:
             _xtest.XTestFakeKeyEvent(self.display, code, 1, 0)
         for code in reversed(codes):
             _xtest.XTestFakeKeyEvent(self.display, code, 0, 0)
+        _xlib.XSync(self.display, 0)
+
+    def click(self, button):
+        """Presses and releases pointer button `button` (3 is the right one)
+        where the pointer is."""
+        _xtest.XTestFakeButtonEvent(self.display, button, 1, 0)
+        _xtest.XTestFakeButtonEvent(self.display, button, 0, 0)
         _xlib.XSync(self.display, 0)
 
     def request_close(self, window):

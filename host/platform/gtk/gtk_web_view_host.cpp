@@ -8,6 +8,7 @@
 #include "common/gobject_ptr.h"
 #include "host/platform/gtk/first_frame_load.h"
 #include "host/platform/gtk/main_window.h"
+#include "host/platform/gtk/page_confinement.h"
 #include "host/platform/gtk/page_web_view.h"
 #include "host/platform/page_origin.h"
 #include "host/platform/web_view_host.h"
@@ -24,6 +25,7 @@ class GtkWebViewHost final : public WebViewHost {
     if (!gtk_init_check()) return "cannot open the display";
     session_.reset(webkit_network_session_new(config_.data_dir.c_str(), config_.cache_dir.c_str()));
     if (auto error = trust_certificates(session_.get(), config_.trusted_certificates); !error.empty()) return error;
+    refuse_downloads(session_.get());
     register_page_scheme(config_);
 
     GObjectPtr<GtkApplication> application(

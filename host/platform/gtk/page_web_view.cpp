@@ -5,6 +5,7 @@
 #include "common/gobject_ptr.h"
 #include "host/platform/bridge_message.h"
 #include "host/platform/gtk/host_bridge_script.h"
+#include "host/platform/gtk/page_confinement.h"
 #include "host/platform/page_origin.h"
 
 namespace plumo {
@@ -147,6 +148,7 @@ GtkWidget* create_page_web_view(const WebViewHostConfig& config, WebKitNetworkSe
       content.get(), signal.c_str(), G_CALLBACK(on_page_message), new PageChannel{WEBKIT_WEB_VIEW(web_view), &config},
       [](gpointer channel, GClosure*) { delete static_cast<PageChannel*>(channel); }, G_CONNECT_DEFAULT);
 
+  confine_page(WEBKIT_WEB_VIEW(web_view), config);
   g_signal_connect(web_view, "web-process-terminated", G_CALLBACK(reload_after_web_process_ended), nullptr);
   g_signal_connect(web_view, "load-changed", G_CALLBACK(on_load_changed), const_cast<WebViewHostConfig*>(&config));
 
