@@ -419,6 +419,8 @@ class PlumoTvWindowTest(unittest.TestCase):
             process.wait_for_line("plumo-tv: " + refusal)
         x.click(3)  # a right click; this WebKit opens its menu for no key
         process.wait_for_line("plumo-tv: context menu refused")
+        x.drag_and_drop(window_id(), 960, 540)  # an address or a file, as a file manager drops it
+        process.wait_for_line("plumo-tv: drop refused")
         x.press_keys("n")
         process.wait_for_line("plumo-tv: the page leaves for '%s'" % leave)
         wait_until(lambda: "/left" in foreign.requested, "the page it may leave for is shown")
