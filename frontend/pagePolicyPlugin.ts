@@ -1,8 +1,10 @@
 // A build step that tells the host which addresses outside the page the page
-// itself may take the window to (the legacy web app, the store pages), in the
-// asset "page-policy.json". The host refuses every other navigation; the list
-// comes from the same settings the page reads, so the two cannot drift apart.
+// itself may take the window to (the legacy web app, the store pages) and from
+// which other origins the configured analytics load scripts, in the asset
+// "page-policy.json". The host refuses every other navigation and script; the
+// lists come from the same settings the page reads, so they cannot drift apart.
 import type { Plugin } from "vite";
+import { analyticsScriptOriginsIn } from "./analytics/scriptOrigins.ts";
 import { leaveAddressesIn } from "./net/settings.ts";
 
 export const PAGE_POLICY_ASSET = "page-policy.json";
@@ -19,7 +21,7 @@ export function pagePolicyPlugin(): Plugin {
       this.emitFile({
         type: "asset",
         fileName: PAGE_POLICY_ASSET,
-        source: JSON.stringify({ leaveAddresses: leaveAddressesIn(env) }),
+        source: JSON.stringify({ leaveAddresses: leaveAddressesIn(env), scriptOrigins: analyticsScriptOriginsIn(env) }),
       });
     },
   };

@@ -11,6 +11,7 @@
 #include "host/app/host_commands.h"
 #include "host/app/page_policy.h"
 #include "host/assets/asset_server.h"
+#include "host/assets/content_security_policy.h"
 #include "host/commands/command_dispatcher.h"
 #include "host/commands/log_line.h"
 #include "host/platform/page_origin.h"
@@ -42,16 +43,15 @@ std::optional<StartSplashLook> start_splash_look(const EmbeddedAssetTable& asset
   return std::move(reading.look);
 }
 
-// The addresses the page's build says it leaves for, and any the command line
-// adds; none from the build (and a line saying why) when they cannot be read.
-std::vector<std::string> leave_addresses(const EmbeddedAssetTable& assets, const CommandLineOptions& options) {
+// Where the page's build says it leaves for and loads scripts from; nothing
+// (and a line saying why) when that cannot be read: then the page may leave
+// for no address and run only its own scripts.
+PagePolicyReading page_policy(const EmbeddedAssetTable& assets) {
   AssetAnswer answer = serve_asset(assets, kPagePolicyAssetPath);
   PagePolicyReading reading =
-      answer.asset ? read_page_policy(answer.asset->bytes) : PagePolicyReading{{}, answer.error};
-  if (!reading.error.empty()) std::cerr << "plumo-tv: the page may leave for no address: " << reading.error << "\n";
-  std::vector<std::string> addresses = std::move(reading.leave_addresses);
-  addresses.insert(addresses.end(), options.leave_addresses.begin(), options.leave_addresses.end());
-  return addresses;
+      answer.asset ? read_page_policy(answer.asset->bytes) : PagePolicyReading{{}, {}, answer.error};
+  if (!reading.error.empty()) std::cerr << "plumo-tv: no page policy: " << reading.error << "\n";
+  return reading;
 }
 
 WebViewHostConfig web_view_config(const ApplicationContext& context, const CommandLineOptions& options,
@@ -65,7 +65,11 @@ WebViewHostConfig web_view_config(const ApplicationContext& context, const Comma
   config.scheme = std::string(kPageScheme);
   config.start_url = options.start_url.value_or(std::string(kPageUrl));
   config.trusted_origin = origin_of(config.start_url);
-  config.leave_addresses = leave_addresses(*context.assets, options);
+  PagePolicyReading policy = page_policy(*context.assets);
+  config.leave_addresses = std::move(policy.leave_addresses);
+  config.leave_addresses.insert(config.leave_addresses.end(), options.leave_addresses.begin(),
+                                options.leave_addresses.end());
+  config.content_security_policy = content_security_policy(policy.script_origins);
   config.bridge_key = context.bridge_key;
   config.start_scripts = {std::string(kLinkHandlerScript)};
   config.data_dir = options.data_dir.value_or(user_dir(g_get_user_data_dir(), package));

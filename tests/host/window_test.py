@@ -371,6 +371,12 @@ class PlumoTvWindowTest(unittest.TestCase):
         self.assertIn("refused to open 'ftp://files.plumo.example/direct'", report["openFtp"]["rejected"])
         self.assertIn("refused to open 'file:///etc/hostname'", report["openFile"]["rejected"])
         self.assertEqual(report["frame"], {"hasBridge": False, "answer": refused_key})
+        # Only the page's own code reaches the host: once taken, the bridge is
+        # gone from the window, and a script of another origin in the page's
+        # own document is refused.
+        self.assertFalse(report["bridgeLeftOnWindow"])
+        self.assertEqual(report["foreignScript"], {"hasBridge": False, "answer": refused_key})
+        self.assertEqual(report["keysSeenByToJSON"], ["probe"], "a prototype hook never sees the key")
         self.assertEqual(report["session"], "kept")
         self.assertIsNone(report["storedBefore"])
         self.assertEqual(report["delivered"], {"event": "test", "payload": {"n": 1}})

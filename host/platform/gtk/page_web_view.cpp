@@ -29,6 +29,9 @@ void answer_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   g_bytes_unref(body);
   GObjectPtr<WebKitURISchemeResponse> answer(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
   webkit_uri_scheme_response_set_content_type(answer.get(), response.content_type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Security-Policy", config.content_security_policy.c_str());
+  webkit_uri_scheme_response_set_http_headers(answer.get(), headers);  // takes the headers
   webkit_uri_scheme_response_set_status(answer.get(), 200, "OK");
   webkit_uri_scheme_request_finish_with_response(request, answer.get());
 }
@@ -137,8 +140,8 @@ std::string trust_certificates(WebKitNetworkSession* session, const std::vector<
 
 GtkWidget* create_page_web_view(const WebViewHostConfig& config, WebKitNetworkSession* session) {
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
-  add_top_frame_script(content.get(), host_bridge_script(config.bridge_key, config.trusted_origin));
-  for (const auto& script : config.start_scripts) add_top_frame_script(content.get(), script);
+  add_top_frame_script(content.get(),
+                       host_bridge_script(config.bridge_key, config.trusted_origin, config.start_scripts));
   webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), kBridgeChannelName, nullptr);
 
   GtkWidget* web_view = GTK_WIDGET(
