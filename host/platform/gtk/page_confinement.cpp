@@ -10,7 +10,7 @@ namespace plumo {
 
 namespace {
 
-void log_refusal(const std::string& what) { g_printerr("plumo-tv: %s\n", what.c_str()); }
+void log_decision(const std::string& what) { g_printerr("plumo-tv: %s\n", what.c_str()); }
 
 std::string quoted(const char* uri) { return "'" + log_safe_text(uri ? uri : "") + "'"; }
 
@@ -28,16 +28,16 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
       const char* uri = navigation_uri(decision);
       if (uri != nullptr && rule.allows(uri)) {
-        if (rule.leaves_our_page(uri)) log_refusal("the page leaves for " + quoted(uri));
+        if (rule.leaves_our_page(uri)) log_decision("the page leaves for " + quoted(uri));
         webkit_policy_decision_use(decision);
       } else {
-        log_refusal("navigation to " + quoted(uri) + " refused: not the application's page");
+        log_decision("navigation to " + quoted(uri) + " refused: not the application's page");
         webkit_policy_decision_ignore(decision);
       }
       return TRUE;
     }
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
-      log_refusal("new window for " + quoted(navigation_uri(decision)) + " refused");
+      log_decision("new window for " + quoted(navigation_uri(decision)) + " refused");
       webkit_policy_decision_ignore(decision);
       return TRUE;
     case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
@@ -46,7 +46,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
         webkit_policy_decision_use(decision);
       } else {
         const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
-        log_refusal("download of " + quoted(uri) + " refused: the page shows only what it can display");
+        log_decision("download of " + quoted(uri) + " refused: the page shows only what it can display");
         webkit_policy_decision_ignore(decision);
       }
       return TRUE;
@@ -57,14 +57,14 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 
 // Main thread, when the page asks for a window of its own (window.open): none.
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
-  log_refusal("new window for " + quoted(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action))) +
-              " refused");
+  log_decision("new window for " + quoted(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action))) +
+               " refused");
   return nullptr;
 }
 
 // Main thread, when a right click or the Menu key would open WebKit's menu.
 gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, WebKitHitTestResult*, gpointer) {
-  log_refusal("context menu refused");
+  log_decision("context menu refused");
   return TRUE;
 }
 
@@ -73,7 +73,7 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, WebKitHitTestResult
 GdkDragAction on_drag_over(GtkDropTargetAsync*, GdkDrop*, double, double, gpointer) { return GDK_ACTION_COPY; }
 
 gboolean on_drop(GtkDropTargetAsync*, GdkDrop* drop, double, double, gpointer) {
-  log_refusal("drop refused");
+  log_decision("drop refused");
   gdk_drop_finish(drop, static_cast<GdkDragAction>(0));
   return TRUE;
 }
@@ -89,7 +89,7 @@ void refuse_drops(GtkWidget* widget) {
 
 // Main thread, for each download the session starts.
 void on_download_started(WebKitNetworkSession*, WebKitDownload* download, gpointer) {
-  log_refusal("download of " + quoted(webkit_uri_request_get_uri(webkit_download_get_request(download))) + " refused");
+  log_decision("download of " + quoted(webkit_uri_request_get_uri(webkit_download_get_request(download))) + " refused");
   webkit_download_cancel(download);
 }
 

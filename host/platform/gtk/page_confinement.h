@@ -5,8 +5,9 @@
 // target "_blank" links the link handler does not take); nothing is
 // downloaded (an unattended disk would fill); there is no context menu
 // (Back, Reload, Open Link, Download Linked File); and nothing dropped on
-// the window is taken (a dropped address or file would load). Each refusal
-// is one "plumo-tv: ..." line on standard error. Main thread only.
+// the window is taken (a dropped address or file would load). Each refusal,
+// and each time the page leaves for one of its addresses, is one
+// "plumo-tv: ..." line on standard error. Main thread only.
 #pragma once
 
 #include <webkit/webkit.h>
