@@ -268,8 +268,9 @@ class PlumoTvWindowTest(unittest.TestCase):
 
     def test_the_window_shows_the_embedded_front_end(self):
         # A normal start: the home screen's welcome panel and the white tile of
-        # the pairing QR code are on screen.
-        self.start()
+        # the pairing QR code are on screen, and the page's content security
+        # policy refused nothing the page loads.
+        process = self.start("--dev-page-console")
         deadline = time.monotonic() + 90
         while True:
             shot = screenshot()
@@ -279,6 +280,10 @@ class PlumoTvWindowTest(unittest.TestCase):
                 break
             self.assertLess(time.monotonic(), deadline, "front end not shown: panel %.3f, tile %.4f" % (panel, tile))
             time.sleep(1)
+        process.stop()
+        output = process.seen + list(process.lines.queue)
+        self.assertTrue(any("CONSOLE LOG" in line for line in output), "the page's console reaches the output")
+        self.assertEqual([line for line in output if "Content Security Policy" in line], [])
 
     def test_the_window_shows_the_embedded_page(self):
         # The pairing landing page, served from the embedded table, fills the
