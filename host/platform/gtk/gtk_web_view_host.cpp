@@ -8,6 +8,7 @@
 #include "common/gobject_ptr.h"
 #include "host/platform/gtk/first_frame_load.h"
 #include "host/platform/gtk/main_window.h"
+#include "host/platform/gtk/page_confinement.h"
 #include "host/platform/gtk/page_web_view.h"
 #include "host/platform/page_origin.h"
 #include "host/platform/web_view_host.h"
@@ -43,6 +44,7 @@ class GtkWebViewHost final : public WebViewHost {
     if (auto trust_error = trust_certificates(session_.get(), config_.trusted_certificates); !trust_error.empty()) {
       return trust_error;
     }
+    refuse_downloads(session_.get());
     register_page_scheme(config_);
     if (!config_.window.kiosk) install_window_shortcuts(application.get());
     const int status = g_application_run(G_APPLICATION(application.get()), 0, nullptr);
