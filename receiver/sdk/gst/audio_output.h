@@ -18,7 +18,10 @@ namespace plumo::gst {
 
 // How much audio the output device holds at most, and the size of each write into it. Measured on
 // a loaded 2-core machine: 20 ms lost sound (half the test beeps in one run), 30 ms lost some in two
-// runs of four (beeps heard 0.77 and 0.81 against 0.92-0.94 with 40 ms), 40 ms none.
+// runs of four (beeps heard 0.77 and 0.81 against 0.92-0.94 with 40 ms), 40 ms none. Again with
+// nothing queued in front of the device (audio_backlog_drain.h), on a loaded 15-core machine: the
+// audio server ran dry 1 to 3 times a minute with 20 or 30 ms (or 20 ms in 5 ms writes), never in
+// 150 s with 40 ms (of which PulseAudio grants 30).
 inline constexpr unsigned kAudioOutputBufferMs = 40;
 inline constexpr unsigned kAudioOutputPeriodMs = 10;
 
