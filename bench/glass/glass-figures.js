@@ -62,6 +62,7 @@ export function runFigures({
   framesExpected,
   beepLatencyMs,
   beepsSent,
+  audioUnderruns = null,
   cpuSeconds,
   xServerCpuSeconds,
   seconds,
@@ -79,6 +80,8 @@ export function runFigures({
     beepsHeardPerSent: beepsSent > 0 ? beepLatencyMs.length / beepsSent : NaN,
     // Positive: the sound comes after the picture.
     audioMinusVideo: percentile(beepLatencyMs, 50) - video(50),
+    // Times the receiver's audio device ran dry; null when the receiver cannot tell.
+    audioUnderruns,
     cpu: cpuSeconds / seconds,
     xServerCpu: xServerCpuSeconds / seconds,
     load,

@@ -5,7 +5,7 @@ import { runFigures } from './glass-figures.js';
 
 const REFERENCE = 'chromium';
 
-/** Pools runs [{frameLatencyMs, framesSent, framesExpected, beepLatencyMs, beepsSent, cpuSeconds, xServerCpuSeconds, seconds, load}]. */
+/** Pools runs [{frameLatencyMs, framesSent, framesExpected, beepLatencyMs, beepsSent, audioUnderruns, cpuSeconds, xServerCpuSeconds, seconds, load}]. */
 export function pooledFigures(runs) {
   const sum = (key) => runs.reduce((total, run) => total + run[key], 0);
   return runFigures({
@@ -14,6 +14,7 @@ export function pooledFigures(runs) {
     framesExpected: sum('framesExpected'),
     beepLatencyMs: runs.flatMap((run) => run.beepLatencyMs),
     beepsSent: sum('beepsSent'),
+    audioUnderruns: runs.some((run) => run.audioUnderruns == null) ? null : sum('audioUnderruns'),
     cpuSeconds: sum('cpuSeconds'),
     xServerCpuSeconds: sum('xServerCpuSeconds'),
     seconds: sum('seconds'),
@@ -40,6 +41,7 @@ export function markdownTable(rows) {
     'audio p50 ms',
     'beeps heard / sent',
     'audio - video ms',
+    'audio underruns',
     'CPU (core-s/s)',
     'X server CPU',
     'load',
@@ -66,6 +68,7 @@ export function markdownTable(rows) {
       ms(f.audioP50),
       fixed(2)(f.beepsHeardPerSent),
       ms(f.audioMinusVideo),
+      f.audioUnderruns ?? '-',
       fixed(2)(f.cpu),
       fixed(2)(f.xServerCpu),
       fixed(2)(f.load),

@@ -20,7 +20,8 @@ const SEND_BITRATE = 5_000_000;
  * keepDir keeps the run's logs. Resolves with what the window measured:
  * {frameLatencyMs, framesSent, framesExpected (at the picture's frame rate), sender (the phone's counters over
  * the window: frames drawn, captured, encoded and sent, repair requests, limitations), beepLatencyMs, beepsSent,
- * udpDrops (packets the receiver's sockets dropped), cpuSeconds, xServerCpuSeconds, seconds, load}.
+ * udpDrops (packets the receiver's sockets dropped), audioUnderruns (times its audio device ran dry; null for a
+ * receiver that cannot tell), cpuSeconds, xServerCpuSeconds, seconds, load}.
  */
 export async function runOnce({ receiver, codec, picture, seconds, warmupSeconds, binaries, keepDir, log }) {
   const dir = await mkdtemp(join(tmpdir(), `glass-${receiver}-`));
@@ -68,6 +69,7 @@ export async function runOnce({ receiver, codec, picture, seconds, warmupSeconds
       framesExpected: picture.fps * span,
       sender,
       udpDrops,
+      audioUnderruns: after.audioUnderruns == null ? null : after.audioUnderruns - before.audioUnderruns,
       beepLatencyMs: beepLatencies(onsets, beepStarts),
       beepsSent: beepStarts.length,
       cpuSeconds: after.cpu - before.cpu,
@@ -89,6 +91,7 @@ async function windowEdge(shown, display) {
     beepStarts: status.beepStarts,
     cpu: treeCpuSeconds(shown.pid),
     udpDrops: treeUdpDrops(shown.pid),
+    audioUnderruns: shown.audioUnderruns?.() ?? null,
     xServerCpu: treeCpuSeconds(xServerPid(display)),
   };
 }

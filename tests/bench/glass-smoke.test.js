@@ -1,6 +1,7 @@
 // A short run of the glass-to-glass benchmark: plumo-tv and the Chromium
 // reference, a few seconds each. Checks only that the measurement produced
-// figures (every run saw frames on the screen, counted CPU and heard beeps);
+// figures (every run saw frames on the screen, counted CPU, heard beeps and,
+// for plumo-tv, counted audio underruns);
 // the figures themselves never gate a test.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
@@ -33,6 +34,9 @@ test('the benchmark measures plumo-tv and the reference', { timeout: 540000 }, a
       assert.ok(run.framesSent > 0, `${receiver}: frames sent`);
       assert.ok(run.cpuSeconds > 0, `${receiver}: CPU counted`);
       assert.ok(run.beepLatencyMs.length > 0, `${receiver}: beeps heard`);
+      // Only plumo-tv's audio sink reports its underruns; the browser's cannot be read.
+      if (receiver === 'plumo-tv') assert.ok(Number.isInteger(run.audioUnderruns), `${receiver}: underruns counted`);
+      else assert.equal(run.audioUnderruns, null, `${receiver}: underruns unknown`);
     }
   } finally {
     await rm(dir, { recursive: true, force: true });

@@ -17,6 +17,7 @@
 
 #include "log_capture.h"
 #include "loopback_session.h"
+#include "receiver/sdk/gst/lip_sync_matcher.h"
 
 namespace plumo::testing {
 namespace {
@@ -151,10 +152,10 @@ TEST(LoopbackPlayout, SoundWaitsForAPictureThatReachesTheScreenLate) {
   }
 }
 
-// Sound that reaches the ear later than the picture reaches the screen makes
-// the picture wait for it, enough to bring the trail within what viewers
-// accept, and the wait ends when the sound catches up.
-TEST(LoopbackPlayout, PictureWaitsForSoundThatReachesTheEarLate) {
+// Sound that reaches the ear far later than the picture reaches the screen
+// makes the picture wait for it, by no more than the trail beyond what viewers
+// notice (125 ms), and the wait ends when the sound catches up.
+TEST(LoopbackPlayout, PictureWaitsOnlyForSoundThatTrailsItBeyondWhatViewersNotice) {
   LogCapture log;
   LoopbackSession session(SentVideoCodec::kH264);
   session.layer->present_each_frame(0ms);
@@ -162,22 +163,26 @@ TEST(LoopbackPlayout, PictureWaitsForSoundThatReachesTheEarLate) {
   ASSERT_TRUE(median_logged_skew(log, *session.receiver, 5)) << "the skew never read";
   const int held_before = logged_hold_ms(log, "Picture");
 
-  constexpr int kSoundDelayMs = 100;
+  constexpr int kSoundDelayMs = 180;
+  constexpr int kUnnoticedTrailMs = gst::LipSyncMatcher::kPictureHeldAboveMs;
   session.sender->delay_sound(std::chrono::milliseconds(kSoundDelayMs));
-  EXPECT_TRUE(wait_until([&] { return logged_hold_ms(log, "Picture") >= held_before + kSoundDelayMs / 3; }, 60s))
+  EXPECT_TRUE(wait_until(
+      [&] { return logged_hold_ms(log, "Picture") >= held_before + (kSoundDelayMs - kUnnoticedTrailMs) / 2; }, 60s))
       << "the picture waits for the late sound";
   std::optional<double> settled;
   EXPECT_TRUE(wait_until(
       [&] {
         settled = median_logged_skew(log, *session.receiver, 5);
-        return settled && *settled >= 0 && *settled <= 45;
+        return settled && *settled >= gst::LipSyncMatcher::kPictureReleasedBelowMs - 30 &&
+               *settled <= kUnnoticedTrailMs + 10;
       },
       40s))
-      << "sound trails the held picture by no more than 45 ms and does not lead it; last skew "
+      << "sound trails the held picture by about what viewers do not notice, not less (the picture waits no "
+         "longer than it must); last skew "
       << (settled ? std::to_string(*settled) : "n/a");
 
   session.sender->delay_sound(0ms);
-  EXPECT_TRUE(wait_until([&] { return logged_hold_ms(log, "Picture") <= held_before + kSoundDelayMs / 4; }, 60s))
+  EXPECT_TRUE(wait_until([&] { return logged_hold_ms(log, "Picture") <= held_before; }, 60s))
       << "the picture stops waiting once the sound is back on time";
   if (HasFailure()) {
     for (const auto &line : log.lines()) std::cerr << line << "\n";

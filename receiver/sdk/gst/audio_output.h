@@ -18,7 +18,11 @@ namespace plumo::gst {
 
 // How much audio the output device holds at most, and the size of each write into it. Measured on
 // a loaded 2-core machine: 20 ms lost sound (half the test beeps in one run), 30 ms lost some in two
-// runs of four (beeps heard 0.77 and 0.81 against 0.92-0.94 with 40 ms), 40 ms none.
+// runs of four (beeps heard 0.77 and 0.81 against 0.92-0.94 with 40 ms), 40 ms none. Again with
+// nothing queued in front of the device (audio_backlog_drain.h), on a 15-core machine under a load
+// of 7 to 23: in one-minute runs the audio server ran dry up to 3 times with 20 or 30 ms (or 20 ms in
+// 5 ms writes), never with 40 ms (of which PulseAudio grants 30); side by side for five minutes,
+// 30 ms ran dry 3 times and 40 ms once, for 4 ms less delay.
 inline constexpr unsigned kAudioOutputBufferMs = 40;
 inline constexpr unsigned kAudioOutputPeriodMs = 10;
 

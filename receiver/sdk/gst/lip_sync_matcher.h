@@ -8,9 +8,10 @@
 //   milliseconds (viewers notice sound ahead of the picture far sooner than
 //   sound a little behind), up to a ceiling (a display that stalls must not
 //   leave the sound far behind);
-// - the picture, while the sound trails it by more than viewers accept: just
-//   enough to bring the trail under that bound, and no more (the picture's
-//   delay is what the screen is judged by), released as the sound catches up.
+// - the picture, only while the sound trails it by more than viewers notice
+//   (125 ms: sound behind the picture goes unnoticed far longer than sound
+//   ahead of it), and then only by the excess (the picture's delay is what
+//   the screen is judged by), released as the sound catches up.
 // Only one of them is ever held. Every change is seen or heard (a short gap
 // when a hold grows, a skip when it shrinks), and a struggling display makes
 // the readings swing by hundreds of milliseconds, so a hold moves only when
@@ -35,12 +36,13 @@ class LipSyncMatcher {
   static constexpr int kSoundToleranceMs = 15;
   static constexpr int kMaxSoundHoldMs = 250;
   // The picture waits once the sound trails it by more than
-  // kPictureHeldAboveMs (under the 45 ms a viewer accepts, with room for the
-  // readings' spread), so that the trail comes to kPictureTargetMs; it is
-  // released as the trail falls under kPictureReleasedBelowMs.
-  static constexpr int kPictureTargetMs = 35;
-  static constexpr int kPictureHeldAboveMs = 42;
-  static constexpr int kPictureReleasedBelowMs = 28;
+  // kPictureHeldAboveMs, by the excess, so that the trail comes to that
+  // bound; the hold shrinks once the trail falls under
+  // kPictureReleasedBelowMs (the readings' spread: a hold is never more than
+  // that much above the excess).
+  static constexpr int kPictureHeldAboveMs = 125;
+  static constexpr int kPictureTargetMs = kPictureHeldAboveMs;
+  static constexpr int kPictureReleasedBelowMs = 110;
   static constexpr int kMaxPictureHoldMs = 100;
   static constexpr int kReadings = 7;
   static constexpr int kMaxStepMs = 100;

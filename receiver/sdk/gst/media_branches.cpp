@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "audio_backlog_drain.h"
 #include "audio_output.h"
 #include "audio_playout_probe.h"
 #include "hardware_decoder_fallback.h"
@@ -106,12 +107,14 @@ GstElement *link_audio_branch(GstBin *bin, GstPad *source, const std::string &en
   watch_audio_playout(output, std::move(on_played));
   // Keeps the jitter buffer's thread from waiting on a full device buffer (its delay figure would
   // count the wait); when the sender's clock runs ahead of the device's, the oldest sound goes.
-  // It is also where sound is held back to wait for a slower picture.
+  // It is also where sound is held back to wait for a slower picture, and where sound that only
+  // waits for a full device buffer is skipped.
   GstElement *decoupling = make("queue");
   if (decoupling != nullptr) {
     g_object_set(decoupling, "max-size-buffers", 0u, "max-size-bytes", 0u, nullptr);
     gst_util_set_object_arg(G_OBJECT(decoupling), "leaky", "downstream");
     hold_audio_back(decoupling, 0);
+    drain_audio_backlog(decoupling);
   }
   const bool linked = add_chain(
       bin, source, {decoupling, make("rtpopusdepay"), decoder, make("audioconvert"), make("audioresample"), output});

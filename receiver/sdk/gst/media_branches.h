@@ -7,7 +7,8 @@
 // hardware decoder copies each picture out of its device memory itself, once;
 // no clock sync, newest sample only): each frame reaches the renderers as soon
 // as it is decoded, or held back to wait for slower sound (picture_hold.h).
-// Audio: a leaky queue (which can hold sound back to wait for the picture) ->
+// Audio: a leaky queue (which can hold sound back to wait for the picture, and
+// skips sound that would only stand waiting for the device, audio_backlog_drain.h) ->
 // Opus with loss concealment -> the audio output.
 // Decoders never stop the stream on errors; the next key frame heals.
 #ifndef PLUMO_RECEIVER_SDK_GST_MEDIA_BRANCHES_H
