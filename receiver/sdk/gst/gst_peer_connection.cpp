@@ -311,7 +311,7 @@ void GstPeerConnection::report_video_presented(int64_t timestamp_ns, int64_t pre
 GObjectPtr<NiceAgent> GstPeerConnection::ice_agent() const { return ice_agent_of(webrtcbin_); }
 
 sdk::MediaCounters GstPeerConnection::media_counters() const {
-  return sdk::MediaCounters{packets_.load(), video_packets_.load()};
+  return sdk::MediaCounters{packets_.load(), video_packets_.load(), sender_activity_.arrivals(remote_sources())};
 }
 
 void GstPeerConnection::request_key_frame() {
@@ -332,13 +332,21 @@ std::shared_ptr<DecodeTimeMeter> GstPeerConnection::video_decode_time() const {
 }
 
 std::vector<SenderReport> GstPeerConnection::sender_reports() const {
+  std::vector<SenderReport> reports;
+  for (const auto &source : remote_sources()) {
+    if (source.report) reports.push_back(*source.report);
+  }
+  return reports;
+}
+
+std::vector<SourceReading> GstPeerConnection::remote_sources() const {
   GObjectPtr<GstElement> rtpbin;
   {
     std::lock_guard lock(mutex_);
     if (rtpbin_) rtpbin.reset(GST_ELEMENT(gst_object_ref(rtpbin_.get())));
   }
-  std::vector<SenderReport> reports;
-  if (!rtpbin) return reports;
+  std::vector<SourceReading> readings;
+  if (!rtpbin) return readings;
   // With max-bundle every stream shares the first session; look at each
   // session a transceiver could have made.
   for (guint session_id = 0; session_id < 2; ++session_id) {
@@ -352,13 +360,21 @@ std::vector<SenderReport> GstPeerConnection::sender_reports() const {
       GObject *source = static_cast<GObject *>(g_value_get_object(g_value_array_get_nth(sources, i)));
       GstStructure *stats = nullptr;
       g_object_get(source, "stats", &stats, nullptr);
-      gboolean have_sr = FALSE;
+      gboolean internal = FALSE, have_sr = FALSE;
       guint ssrc = 0, rtp_time = 0;
-      guint64 ntp_time = 0;
-      if (stats != nullptr && gst_structure_get_boolean(stats, "have-sr", &have_sr) && have_sr &&
-          gst_structure_get_uint(stats, "ssrc", &ssrc) && gst_structure_get_uint64(stats, "sr-ntptime", &ntp_time) &&
-          gst_structure_get_uint(stats, "sr-rtptime", &rtp_time)) {
-        reports.push_back(SenderReport{ssrc, ntp_time, rtp_time});
+      guint64 ntp_time = 0, packets_received = 0;
+      // Our own source sends, it receives nothing.
+      if (stats != nullptr && gst_structure_get_uint(stats, "ssrc", &ssrc) &&
+          !(gst_structure_get_boolean(stats, "internal", &internal) && internal)) {
+        SourceReading reading{ssrc, 0, std::nullopt};
+        if (gst_structure_get_uint64(stats, "packets-received", &packets_received))
+          reading.packets_received = packets_received;
+        if (gst_structure_get_boolean(stats, "have-sr", &have_sr) && have_sr &&
+            gst_structure_get_uint64(stats, "sr-ntptime", &ntp_time) &&
+            gst_structure_get_uint(stats, "sr-rtptime", &rtp_time)) {
+          reading.report = SenderReport{ssrc, ntp_time, rtp_time};
+        }
+        readings.push_back(reading);
       }
       if (stats != nullptr) gst_structure_free(stats);
     }
@@ -366,7 +382,7 @@ std::vector<SenderReport> GstPeerConnection::sender_reports() const {
     G_GNUC_END_IGNORE_DEPRECATIONS
     g_object_unref(session);
   }
-  return reports;
+  return readings;
 }
 
 void GstPeerConnection::close() {

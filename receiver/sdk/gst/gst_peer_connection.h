@@ -30,6 +30,7 @@
 #include "latency_creep_guard.h"
 #include "lip_sync_matcher.h"
 #include "picture_hold.h"
+#include "sender_activity.h"
 #include "stats_conversion.h"
 #include "transport_feedback_tap.h"
 
@@ -64,6 +65,8 @@ class GstPeerConnection final : public sdk::PeerConnection {
   void set_description(const char *action, const sdk::SessionDescription &description, sdk::Completion completion);
   bool has_transceiver(sdk::MediaType type) const;
   std::vector<SenderReport> sender_reports() const;
+  // The remote sources of the RTP sessions, as their statistics read now.
+  std::vector<SourceReading> remote_sources() const;
   // The current video branch's decoder meter; null before video arrives.
   std::shared_ptr<DecodeTimeMeter> video_decode_time() const;
   std::optional<std::string> mid_of(guint mline_index) const;
@@ -97,6 +100,7 @@ class GstPeerConnection final : public sdk::PeerConnection {
   // threads.
   std::atomic<uint64_t> packets_ = 0;
   std::atomic<uint64_t> video_packets_ = 0;
+  mutable SenderActivity sender_activity_;
 
   mutable std::mutex mutex_;
   bool closed_ = false;                                              // guarded by mutex_
