@@ -88,7 +88,7 @@ std::shared_ptr<GstPeerConnection> GstPeerConnection::create(const sdk::Configur
 }
 
 GstPeerConnection::GstPeerConnection(std::weak_ptr<sdk::PeerConnectionObserver> observer, JitterBufferLatency latency)
-    : observer_(std::move(observer)), probes_(latency) {}
+    : observer_(std::move(observer)), probes_(latency), creep_guard_(latency.video_ms, latency.audio_ms) {}
 
 GstPeerConnection::~GstPeerConnection() { close(); }
 
@@ -297,8 +297,8 @@ void GstPeerConnection::catch_up_if_delay_crept() {
   // Nothing waits in a buffer longer than its latency but a backlog.
   if (verdict.correction->stream == LatencyCreepGuard::Stream::kVideo) {
     probes_.catch_up(sdk::kVideoKind, static_cast<int64_t>(kVideoLatencyMs) * 1'000'000);
-    // The frames after the dropped ones cannot be decoded without a new key frame.
-    request_key_frame();
+    // on_video_packets asks for a key frame if the catch-up dropped any.
+    video_catching_up_ = true;
   } else {
     probes_.catch_up(sdk::kAudioKind, static_cast<int64_t>(kAudioLatencyMs) * 1'000'000);
   }
@@ -569,6 +569,16 @@ GstPadProbeReturn GstPeerConnection::on_video_packets(GstPad *, GstPadProbeInfo 
   const uint64_t count = packet_count(info);
   self->packets_ += count;
   self->video_packets_ += count;
+  // The frames after dropped ones cannot be decoded without a new key
+  // frame; a catch-up that found nothing to drop needs none.
+  if (self->video_catching_up_) {
+    if (const auto dropped = self->probes_.take_catch_up_result(sdk::kVideoKind)) {
+      self->video_catching_up_ = false;
+      if (*dropped > 0) self->request_key_frame();
+    }
+  }
+  // Without sound the audio sink never reads the delays; video does too.
+  self->catch_up_if_delay_crept();
   return GST_PAD_PROBE_OK;
 }
 

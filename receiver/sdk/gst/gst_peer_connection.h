@@ -74,8 +74,8 @@ class GstPeerConnection final : public sdk::PeerConnection {
   // On the audio sink's streaming thread: reads the skew now and then and
   // holds back sound or the picture, whichever reaches the viewer first.
   void match_sound_to_picture();
-  // On the audio sink's streaming thread: reads the delays once a second and
-  // makes a stream whose delay crept drop what it holds.
+  // On the audio sink's and the video's streaming threads: reads the delays
+  // once a second and makes a stream whose delay crept drop what it holds.
   void catch_up_if_delay_crept();
   // A new branch starts with nothing held back. Called with lip_sync_mutex_ held.
   void match_afresh();
@@ -119,6 +119,7 @@ class GstPeerConnection final : public sdk::PeerConnection {
   std::mutex creep_mutex_;
   LatencyCreepGuard creep_guard_;      // guarded by creep_mutex_
   int64_t last_creep_reading_ns_ = 0;  // guarded by creep_mutex_
+  std::atomic<bool> video_catching_up_ = false;
 };
 
 }  // namespace plumo::gst
