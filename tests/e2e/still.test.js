@@ -47,8 +47,10 @@ async function endCast(phone) {
 
 for (const [index, sound] of ['none', 'steady'].entries()) {
   const withOrWithout = sound === 'none' ? 'without' : 'with';
-  test(`a picture still for 10 s ${withOrWithout} sound stays on screen as it is and moves again at once`, async () => {
+  test(`a picture still for 10 s ${withOrWithout} sound stays on screen as it is and moves again at once`, async (t) => {
     const phone = await castFrom(`192.168.1.${40 + index}`, sound);
+    // The next case needs the pairing screen back, whatever this one found.
+    t.after(() => endCast(phone));
     const stderrFrom = stack.screen.stderr.lines.length;
     const requestsBefore = (await phone.status()).video.keyFrameRequests;
 
@@ -88,6 +90,5 @@ for (const [index, sound] of ['none', 'steady'].entries()) {
     const requests = (await phone.status()).video.keyFrameRequests - requestsBefore;
     console.log(`# ${withOrWithout} sound: key-frame requests over the still picture: ${requests}`);
     assert.equal(requests, 0, 'no key frame was asked for');
-    await endCast(phone);
   });
 }
