@@ -53,6 +53,11 @@ for (const [index, sound] of ['none', 'steady'].entries()) {
     t.after(() => endCast(phone));
     const stderrFrom = stack.screen.stderr.lines.length;
     const requestsBefore = (await phone.status()).video.keyFrameRequests;
+    // The reference: how soon a screenshot shows a newer frame of the moving picture.
+    const drawnBefore = (await phone.status()).framesDrawn;
+    const referenceFrom = Date.now();
+    await waitForPicture(stack.shots, `${sound}-reference`, RECT, 0, 10000, (stripe) => stripe.frame > drawnBefore);
+    const referenceMs = Date.now() - referenceFrom;
 
     await phone.holdPicture(true);
     const { framesDrawn: lastDrawn, video: atHold } = await phone.status();
@@ -72,8 +77,12 @@ for (const [index, sound] of ['none', 'steady'].entries()) {
       (stripe) => stripe.frame > lastDrawn,
     );
     const resumeMs = Date.now() - movedAt;
-    console.log(`# ${withOrWithout} sound: phone moves again -> picture moves on screen: ${resumeMs} ms`);
-    assert.ok(resumeMs < 2000, `the picture moves again at once (took ${resumeMs} ms)`);
+    console.log(
+      `# ${withOrWithout} sound: phone moves again -> picture moves on screen: ${resumeMs} ms ` +
+        `(a newer frame of the moving picture: ${referenceMs} ms; ratio ${(resumeMs / referenceMs).toFixed(2)})`,
+    );
+    // Waiting out a freeze for a key frame would take a second more.
+    assert.ok(resumeMs < referenceMs + 1000, `the picture moves again at once (took ${resumeMs} ms)`);
     // Two seconds of moving picture: past the watchdog's one-second grace for
     // video that comes back, so any key-frame request it would make is made.
     await waitForPicture(
