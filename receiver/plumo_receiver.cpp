@@ -438,7 +438,7 @@ void PlumoReceiver::set_size(int width, int height) {
 
 void PlumoReceiver::render_frame(const sdk::VideoFrame &frame) {
   if (destroyed_) return;
-  watchdog_.frame_decoded(now_());
+  watchdog_.frame_decoded();
   frame_counters_.frame_decoded(frame.width(), frame.height(), frame.timestamp_ns(), steady_now_ns());
   std::shared_ptr<VideoLayer> layer;
   {

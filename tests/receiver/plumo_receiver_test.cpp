@@ -44,9 +44,10 @@ class ReceiverTest : public ::testing::Test {
   }
 
   // Moves the watchdog's clock and lets its timer look at the counts.
+  // Every media packet counts on the transport too.
   void check_media_at(int ms, uint64_t packets, uint64_t video_packets) {
     clock = MediaWatchdog::TimePoint{} + std::chrono::milliseconds(ms);
-    connection->counters = sdk::MediaCounters{packets, video_packets};
+    connection->counters = sdk::MediaCounters{packets, video_packets, packets};
     timer_every(std::chrono::milliseconds(250))->tick();
   }
 
@@ -214,11 +215,11 @@ TEST_F(ReceiverTest, MediaWatchdogReportsASilentPhoneAndItsReturn) {
   add_video_track()->renderer()->render_frame(FakeVideoFrame());
 
   check_media_at(0, 100, 60);
-  check_media_at(750, 100, 60);
+  check_media_at(1750, 100, 60);
   EXPECT_EQ(connection->key_frame_requests, 0);
-  check_media_at(1000, 100, 60);
+  check_media_at(2000, 100, 60);
   EXPECT_EQ(connection->key_frame_requests, 1);
-  EXPECT_EQ(log.count("[PlumoReceiver] No media for 1000 ms; requesting a key frame"), 1);
+  EXPECT_EQ(log.count("[PlumoReceiver] No media for 2000 ms; requesting a key frame"), 1);
   check_media_at(3000, 100, 60);
   EXPECT_THAT(reported, ElementsAre("connected", "disconnected"));
   EXPECT_EQ(log.count("[PlumoReceiver] No media for 3000 ms; reporting the connection as disconnected"), 1);

@@ -88,7 +88,7 @@ std::shared_ptr<GstPeerConnection> GstPeerConnection::create(const sdk::Configur
 }
 
 GstPeerConnection::GstPeerConnection(std::weak_ptr<sdk::PeerConnectionObserver> observer, JitterBufferLatency latency)
-    : observer_(std::move(observer)), probes_(latency) {}
+    : observer_(std::move(observer)), probes_(latency), creep_guard_(latency.video_ms, latency.audio_ms) {}
 
 GstPeerConnection::~GstPeerConnection() { close(); }
 
@@ -297,8 +297,8 @@ void GstPeerConnection::catch_up_if_delay_crept() {
   // Nothing waits in a buffer longer than its latency but a backlog.
   if (verdict.correction->stream == LatencyCreepGuard::Stream::kVideo) {
     probes_.catch_up(sdk::kVideoKind, static_cast<int64_t>(kVideoLatencyMs) * 1'000'000);
-    // The frames after the dropped ones cannot be decoded without a new key frame.
-    request_key_frame();
+    // on_video_packets asks for a key frame if the catch-up dropped any.
+    video_catching_up_ = true;
   } else {
     probes_.catch_up(sdk::kAudioKind, static_cast<int64_t>(kAudioLatencyMs) * 1'000'000);
   }
@@ -311,7 +311,7 @@ void GstPeerConnection::report_video_presented(int64_t timestamp_ns, int64_t pre
 GObjectPtr<NiceAgent> GstPeerConnection::ice_agent() const { return ice_agent_of(webrtcbin_); }
 
 sdk::MediaCounters GstPeerConnection::media_counters() const {
-  return sdk::MediaCounters{packets_.load(), video_packets_.load()};
+  return sdk::MediaCounters{packets_.load(), video_packets_.load(), sender_activity_.arrivals(remote_sources())};
 }
 
 void GstPeerConnection::request_key_frame() {
@@ -332,13 +332,21 @@ std::shared_ptr<DecodeTimeMeter> GstPeerConnection::video_decode_time() const {
 }
 
 std::vector<SenderReport> GstPeerConnection::sender_reports() const {
+  std::vector<SenderReport> reports;
+  for (const auto &source : remote_sources()) {
+    if (source.report) reports.push_back(*source.report);
+  }
+  return reports;
+}
+
+std::vector<SourceReading> GstPeerConnection::remote_sources() const {
   GObjectPtr<GstElement> rtpbin;
   {
     std::lock_guard lock(mutex_);
     if (rtpbin_) rtpbin.reset(GST_ELEMENT(gst_object_ref(rtpbin_.get())));
   }
-  std::vector<SenderReport> reports;
-  if (!rtpbin) return reports;
+  std::vector<SourceReading> readings;
+  if (!rtpbin) return readings;
   // With max-bundle every stream shares the first session; look at each
   // session a transceiver could have made.
   for (guint session_id = 0; session_id < 2; ++session_id) {
@@ -352,13 +360,21 @@ std::vector<SenderReport> GstPeerConnection::sender_reports() const {
       GObject *source = static_cast<GObject *>(g_value_get_object(g_value_array_get_nth(sources, i)));
       GstStructure *stats = nullptr;
       g_object_get(source, "stats", &stats, nullptr);
-      gboolean have_sr = FALSE;
+      gboolean internal = FALSE, have_sr = FALSE;
       guint ssrc = 0, rtp_time = 0;
-      guint64 ntp_time = 0;
-      if (stats != nullptr && gst_structure_get_boolean(stats, "have-sr", &have_sr) && have_sr &&
-          gst_structure_get_uint(stats, "ssrc", &ssrc) && gst_structure_get_uint64(stats, "sr-ntptime", &ntp_time) &&
-          gst_structure_get_uint(stats, "sr-rtptime", &rtp_time)) {
-        reports.push_back(SenderReport{ssrc, ntp_time, rtp_time});
+      guint64 ntp_time = 0, packets_received = 0;
+      // Our own source sends, it receives nothing.
+      if (stats != nullptr && gst_structure_get_uint(stats, "ssrc", &ssrc) &&
+          !(gst_structure_get_boolean(stats, "internal", &internal) && internal)) {
+        SourceReading reading{ssrc, 0, std::nullopt};
+        if (gst_structure_get_uint64(stats, "packets-received", &packets_received))
+          reading.packets_received = packets_received;
+        if (gst_structure_get_boolean(stats, "have-sr", &have_sr) && have_sr &&
+            gst_structure_get_uint64(stats, "sr-ntptime", &ntp_time) &&
+            gst_structure_get_uint(stats, "sr-rtptime", &rtp_time)) {
+          reading.report = SenderReport{ssrc, ntp_time, rtp_time};
+        }
+        readings.push_back(reading);
       }
       if (stats != nullptr) gst_structure_free(stats);
     }
@@ -366,7 +382,7 @@ std::vector<SenderReport> GstPeerConnection::sender_reports() const {
     G_GNUC_END_IGNORE_DEPRECATIONS
     g_object_unref(session);
   }
-  return reports;
+  return readings;
 }
 
 void GstPeerConnection::close() {
@@ -553,6 +569,16 @@ GstPadProbeReturn GstPeerConnection::on_video_packets(GstPad *, GstPadProbeInfo 
   const uint64_t count = packet_count(info);
   self->packets_ += count;
   self->video_packets_ += count;
+  // The frames after dropped ones cannot be decoded without a new key
+  // frame; a catch-up that found nothing to drop needs none.
+  if (self->video_catching_up_) {
+    if (const auto dropped = self->probes_.take_catch_up_result(sdk::kVideoKind)) {
+      self->video_catching_up_ = false;
+      if (*dropped > 0) self->request_key_frame();
+    }
+  }
+  // Without sound the audio sink never reads the delays; video does too.
+  self->catch_up_if_delay_crept();
   return GST_PAD_PROBE_OK;
 }
 
