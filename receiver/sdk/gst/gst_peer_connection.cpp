@@ -13,6 +13,7 @@
 #include "ice_agent.h"
 #include "ice_loopback.h"
 #include "ice_server_uris.h"
+#include "key_frame_request_limiter.h"
 #include "media_branches.h"
 #include "promise_reply.h"
 #include "receiver/log.h"
@@ -322,7 +323,8 @@ void GstPeerConnection::request_key_frame() {
     pad.reset(GST_PAD(gst_object_ref(video_pad_.get())));
   }
   // Travels up to the RTP session, which sends the sender a picture loss
-  // indication, as the depayloader's own requests do.
+  // indication, as the depayloader's own requests do; the pad's limiter
+  // drops it if another request went out just before.
   gst_pad_send_event(pad.get(), gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
 }
 
@@ -451,6 +453,7 @@ void GstPeerConnection::on_pad_added(GstElement *, GstPad *pad, gpointer self_po
   gst_pad_add_probe(pad, static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
                     video ? on_video_packets : on_packets, self, nullptr);
   if (video) {
+    limit_key_frame_requests(pad, std::make_shared<KeyFrameRequestLimiter>());
     std::lock_guard lock(self->mutex_);
     self->video_pad_.reset(GST_PAD(gst_object_ref(pad)));
   }
