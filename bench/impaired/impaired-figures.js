@@ -85,7 +85,7 @@ export function phaseVerdict(phase) {
 /**
  * phase: {name, fromMs, toMs, impairedToMs, measurable (or a reason why not), phoneBefore,
  * phoneAfter (the phone's video statistics), lowestBitrate (the phone's lowest bandwidth estimate read
- * within the phase, bit/s), watchdogRequests, latencyCatchUps, requestsDropped (the key-frame requests
+ * within the phase, bit/s), watchdogRequests, latencyCatchUps, requestsHeldBack (the key-frame requests
  * the receiver held back; each null where the receiver has no such counts), droppedPackets,
  * delayedPackets, delayerLostPackets (null where the run did not count them)}; shown: the run's first
  * showings [{shownMs, stampMs}].
@@ -115,7 +115,7 @@ export function phaseFigures(phase, shown) {
     keyFramesEncoded,
     keyFramesPerRequest: keyFrameRequests > 0 ? keyFramesEncoded / keyFrameRequests : NaN,
     watchdogRequests: phase.watchdogRequests,
-    requestsDropped: phase.requestsDropped ?? null,
+    requestsHeldBack: phase.requestsHeldBack ?? null,
     latencyCatchUps: phase.latencyCatchUps,
     droppedPackets: phase.droppedPackets,
     delayedPackets: phase.delayedPackets,
@@ -188,7 +188,7 @@ export function impairedTable(phases) {
           p.keyFramesEncoded,
           fixed(2)(p.keyFramesPerRequest),
           count(p.watchdogRequests),
-          count(p.requestsDropped),
+          count(p.requestsHeldBack),
           fixed(0)(p.latencyMedianMs),
           fixed(0)(p.latency95Ms),
           count(p.latencyCatchUps),
@@ -263,7 +263,7 @@ export function roundsTable(runs) {
         : '-',
       count(requests),
       requests > 0 ? fixed(2)(total(of('keyFramesEncoded')) / requests) : '-',
-      count(total(of('requestsDropped'))),
+      count(total(of('requestsHeldBack'))),
       count(total(of('delayerLostPackets'))),
       verdicts.every((v) => v === '-') ? '-' : `${verdicts.filter((v) => v === 'pass').length} of ${phases.length}`,
     ];

@@ -30,7 +30,7 @@ const RECEIVERS = ['plumo-tv', 'chromium'];
 const TABLE_FD = Number(process.env.BENCH_TABLE_FD ?? 1);
 const WATCHDOG_REQUEST = /requesting a key frame$/;
 const LATENCY_CATCH_UP = /^\[PlumoReceiver\]\[latency\] .* crept to /;
-const REQUEST_DROPPED = /^\[PlumoReceiver\] Key-frame request .* dropped \(\d+ dropped so far\)$/;
+const REQUEST_HELD_BACK = /^\[PlumoReceiver\] Key-frame request .* held back .*\(\d+ held back so far\)$/;
 
 function options() {
   const positive = (value) => Number(value) > 0;
@@ -173,7 +173,7 @@ async function impair(chosen, dir, cleanups, log) {
       lowestBitrate: Number.isFinite(lowestBitrate) ? lowestBitrate : null,
       watchdogRequests: linesWithin(WATCHDOG_REQUEST),
       latencyCatchUps: linesWithin(LATENCY_CATCH_UP),
-      requestsDropped: linesWithin(REQUEST_DROPPED),
+      requestsHeldBack: linesWithin(REQUEST_HELD_BACK),
       droppedPackets: filter.dropped() - droppedBefore,
       delayedPackets: filter.delayed() - delayedBefore,
       delayerLostPackets: filter.delayerLost() - delayerLostBefore,

@@ -94,7 +94,7 @@ test("a phase's figures come from its own window and the change in the phone's c
     },
     lowestBitrate: 120_000,
     watchdogRequests: 1,
-    requestsDropped: 7,
+    requestsHeldBack: 7,
     latencyCatchUps: 0,
     droppedPackets: 12,
     delayedPackets: 0,
@@ -116,7 +116,7 @@ test("a phase's figures come from its own window and the change in the phone's c
     keyFramesEncoded: 2,
     keyFramesPerRequest: 0.5,
     watchdogRequests: 1,
-    requestsDropped: 7,
+    requestsHeldBack: 7,
     latencyCatchUps: 0,
     droppedPackets: 12,
     delayedPackets: 0,
@@ -156,17 +156,17 @@ test('the table leaves a dash where the receiver keeps no count of its own or th
   const cases = [
     {
       what: 'plumo-tv',
-      phase: phase({ watchdogRequests: 22, requestsDropped: 3, latencyCatchUps: 5 }, 5_400_000),
+      phase: phase({ watchdogRequests: 22, requestsHeldBack: 3, latencyCatchUps: 5 }, 5_400_000),
       expected: ['-', '22', '3', '-', '-', '5', '-', '-', '5.40', '0.14', '0.11'],
     },
     {
       what: 'chromium',
-      phase: phase({ watchdogRequests: null, requestsDropped: null, latencyCatchUps: null }, 5_400_000),
+      phase: phase({ watchdogRequests: null, requestsHeldBack: null, latencyCatchUps: null }, 5_400_000),
       expected: ['-', '-', '-', '-', '-', '-', '-', '-', '5.40', '0.14', '0.11'],
     },
     {
       what: 'no estimate',
-      phase: phase({ watchdogRequests: 0, requestsDropped: 0, latencyCatchUps: 0 }, null),
+      phase: phase({ watchdogRequests: 0, requestsHeldBack: 0, latencyCatchUps: 0 }, null),
       expected: ['-', '0', '0', '-', '-', '0', '-', '-', '-', '-', '-'],
     },
   ];
@@ -213,7 +213,7 @@ test('rounds side by side: medians and the worst of each receiver and phase, cou
         latencyMedianMs: 100,
         keyFrameRequests: requests,
         keyFramesEncoded: encoded,
-        requestsDropped: label === 'chromium' ? null : 2,
+        requestsHeldBack: label === 'chromium' ? null : 2,
         delayerLostPackets: 0,
       }),
       phase('blackout', { shownPerSent: 0.9, longestFreezeMs: 3000, latencyMedianMs: 30, firstFrameMs: backMs }),

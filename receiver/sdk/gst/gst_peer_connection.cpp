@@ -336,7 +336,7 @@ void GstPeerConnection::request_key_frame() {
   }
   // Travels up to the RTP session, which sends the sender a picture loss
   // indication, as the depayloader's own requests do; the pad's limiter
-  // drops it if another request went out just before.
+  // holds it back a while if another request went out just before.
   gst_pad_send_event(pad.get(), gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
 }
 

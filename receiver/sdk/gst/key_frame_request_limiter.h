@@ -7,8 +7,11 @@
 // and each request answered costs a key frame several times the size of an
 // ordinary one, on a link that is already struggling. The limiter lets a
 // request through only when the last one let through is at least a minimum
-// interval old: one asked for sooner asks for a key frame that is still on
-// its way. Each dropped request is logged, with the count so far.
+// interval old. One that comes sooner is held back, and all held back
+// together go as one request once the interval has passed, with the next
+// packet: never lost, as a request that went out into a blackout would
+// otherwise make the first one after it. Each request held back is logged,
+// with the count so far.
 //
 // KeyFrameRequestLimiter is thread-safe: requests come from streaming
 // threads and from the main loop.
@@ -36,7 +39,7 @@ class KeyFrameRequestLimiter {
   struct Decision {
     bool send;
     int64_t since_last_sent_ns;  // INT64_MAX before the first one sent
-    uint64_t dropped_so_far;
+    uint64_t held_back_so_far;
   };
 
   explicit KeyFrameRequestLimiter(int64_t min_interval_ns = kMinIntervalNs) : min_interval_ns_(min_interval_ns) {}
@@ -44,15 +47,21 @@ class KeyFrameRequestLimiter {
   // For a request at now_ns (a monotonic clock).
   Decision on_request(int64_t now_ns);
 
+  // For a packet at now_ns: whether the requests held back are due, in which
+  // case the caller sends one request (which on_request then lets through).
+  bool held_back_due(int64_t now_ns);
+
  private:
   const int64_t min_interval_ns_;
   std::mutex mutex_;
   std::optional<int64_t> last_sent_ns_;
-  uint64_t dropped_ = 0;
+  bool holding_ = false;
+  uint64_t held_back_ = 0;
 };
 
 // Passes the upstream force-key-unit events that reach `pad` (webrtcbin's
-// video source pad) through `limiter`, dropping those it holds back.
+// video source pad) through `limiter`, and sends the requests it held back
+// with the packets that leave the pad.
 void limit_key_frame_requests(GstPad *pad, std::shared_ptr<KeyFrameRequestLimiter> limiter);
 
 }  // namespace plumo::gst
