@@ -13,6 +13,7 @@
 #include "ice_agent.h"
 #include "ice_loopback.h"
 #include "ice_server_uris.h"
+#include "key_frame_request_limiter.h"
 #include "media_branches.h"
 #include "promise_reply.h"
 #include "receiver/log.h"
@@ -22,15 +23,27 @@
 namespace plumo::gst {
 namespace {
 
-// Video is shown the moment it is decoded, so the jitter buffer's latency
-// only bounds how long a gap may hold later frames back while a NACKed packet
-// is retransmitted: 100 ms covers a few retransmission round trips on a home
-// network and caps a stall at three frames. Audio is played as it leaves its
+// Video is shown the moment it is decoded, and the jitter buffer lets each
+// packet out as soon as the ones before it are in (its default "slave" mode):
+// in-order packets never wait. Its latency only bounds how long a missing
+// packet may hold later frames back before it is given up for lost, which
+// costs the frame and every frame up to a new key frame. A packet that is
+// merely late must not be given up: on Wi-Fi, packets arrive up to 100 ms
+// apart from their neighbours, a large frame's packets are paced out over
+// another 50-200 ms, and the late one is often a NACKed packet's resend.
+// 400 ms covers all three; 100 and 200 ms gave packets up under 50 +- 50 ms
+// of jitter and froze the picture for seconds, waiting for key frames (see
+// bench/impaired/rounds). Audio is played as it leaves its
 // jitter buffer, so that buffer's latency is added to every sample: 60 ms
 // absorbs Wi-Fi jitter of 20 ms Opus packets and stays inside the configured
 // maximum audio delay.
-constexpr unsigned kVideoLatencyMs = 100;
+constexpr unsigned kVideoLatencyMs = 400;
 constexpr unsigned kAudioLatencyMs = 60;
+// Each jitter buffer starts with webrtcbin's latency, until its first packet
+// goes out and tells whether it carries video or audio, and that first packet
+// waits that long: 100 ms, so that neither the picture nor the sound starts
+// later for the longer wait video has from then on.
+constexpr unsigned kStartLatencyMs = 100;
 
 // How often the audio-video skew is read to keep sound with the picture, and
 // the delays to keep them from creeping.
@@ -97,7 +110,7 @@ bool GstPeerConnection::start(const sdk::Configuration &configuration) {
   webrtcbin_ = gst_element_factory_make("webrtcbin", nullptr);
   if (!pipeline_ || webrtcbin_ == nullptr) return false;
   gst_bin_add(GST_BIN(pipeline_.get()), webrtcbin_);
-  g_object_set(webrtcbin_, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, "latency", kVideoLatencyMs, nullptr);
+  g_object_set(webrtcbin_, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, "latency", kStartLatencyMs, nullptr);
 
   const IceServerUris uris = ice_server_uris(configuration.ice_servers);
   if (uris.stun) g_object_set(webrtcbin_, "stun-server", uris.stun->c_str(), nullptr);
@@ -322,7 +335,8 @@ void GstPeerConnection::request_key_frame() {
     pad.reset(GST_PAD(gst_object_ref(video_pad_.get())));
   }
   // Travels up to the RTP session, which sends the sender a picture loss
-  // indication, as the depayloader's own requests do.
+  // indication, as the depayloader's own requests do; the pad's limiter
+  // holds it back a while if another request went out just before.
   gst_pad_send_event(pad.get(), gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
 }
 
@@ -467,6 +481,7 @@ void GstPeerConnection::on_pad_added(GstElement *, GstPad *pad, gpointer self_po
   gst_pad_add_probe(pad, static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
                     video ? on_video_packets : on_packets, self, nullptr);
   if (video) {
+    limit_key_frame_requests(pad, std::make_shared<KeyFrameRequestLimiter>());
     std::lock_guard lock(self->mutex_);
     self->video_pad_.reset(GST_PAD(gst_object_ref(pad)));
   }
