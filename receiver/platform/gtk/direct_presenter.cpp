@@ -96,6 +96,11 @@ void DirectPresenter::set_presented_callback(FramePresentedCallback callback) {
   presented_ = std::move(callback);
 }
 
+void DirectPresenter::set_failed_callback(FailedCallback callback) {
+  std::lock_guard lock(mutex_);
+  failed_ = std::move(callback);
+}
+
 bool DirectPresenter::ready() const {
   std::lock_guard lock(mutex_);
   return !pending_full_;
@@ -133,8 +138,16 @@ void DirectPresenter::run() {
     const FramePresentedCallback presented = new_frame ? presented_ : nullptr;
     lock.unlock();
     // A frame counts as presented once, when it first reaches the screen.
-    if (present(*working_, target) && presented && working_->view.timestamp_ns) {
+    const bool shown = present(*working_, target);
+    if (shown && presented && working_->view.timestamp_ns) {
       presented(*working_->view.timestamp_ns, g_get_monotonic_time() * 1000);
+    }
+    if (!shown && !failed_told_ && !output_->lasting_problem().empty()) {
+      failed_told_ = true;
+      lock.lock();
+      const auto failed = failed_;
+      lock.unlock();
+      if (failed) failed(output_->lasting_problem(), working_->view);
     }
     lock.lock();
   }

@@ -20,6 +20,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -67,6 +68,13 @@ class DirectPresenter {
   // Any thread: `callback` runs on the presenting thread once for each
   // submitted frame that carries a timestamp, right after its put is done.
   void set_presented_callback(FramePresentedCallback callback);
+  // Any thread: `callback` runs once, on the presenting thread, when frames
+  // cannot be put on screen for good (no shared memory of the size needed,
+  // a window of another pixel layout), with the reason and the frame that
+  // could not be shown (valid during the call). Frames are dropped from
+  // then on; the layer should draw another way.
+  using FailedCallback = std::function<void(const std::string &reason, const I420FrameView &unshown)>;
+  void set_failed_callback(FailedCallback callback);
   // Any thread: whether the previous frame has been taken for presentation
   // (the layer is ready for more).
   bool ready() const;
@@ -98,6 +106,8 @@ class DirectPresenter {
   // shown one are guarded.
   PageImage::Saved under_page_[X11ShmOutput::kImages];
   FramePresentedCallback presented_;   // guarded
+  FailedCallback failed_;              // guarded
+  bool failed_told_ = false;           // presenting thread only
   std::unique_ptr<I420Copy> working_;  // presenting thread only
   std::thread thread_;
 };

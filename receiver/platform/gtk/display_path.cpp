@@ -80,8 +80,19 @@ DisplayPathChoice choose_display_path(const char *forced, const std::string &dir
   return {DisplayPath::OpenGl, "hardware OpenGL (" + gl_renderer + ")"};
 }
 
+namespace {
+
+// Main thread only.
+std::optional<DisplayPath> chosen;
+
+void log_choice(const DisplayPathChoice &choice) {
+  log_line("[PlumoVideoLayer] Display path: %s (%s)", choice.path == DisplayPath::Direct ? "direct" : "OpenGL",
+           choice.reason.c_str());
+}
+
+}  // namespace
+
 DisplayPath display_path(GdkDisplay *display) {
-  static std::optional<DisplayPath> chosen;
   if (chosen) return *chosen;
   const char *forced = std::getenv("PLUMO_DISPLAY_PATH");
   const bool forced_opengl = forced && std::strcmp(forced, "opengl") == 0;
@@ -91,9 +102,14 @@ DisplayPath display_path(GdkDisplay *display) {
   const std::string renderer = forced || !direct_problem.empty() ? std::string() : gl_renderer_of(display, &problem);
   const DisplayPathChoice choice = choose_display_path(forced, direct_problem, renderer, problem);
   chosen = choice.path;
-  log_line("[PlumoVideoLayer] Display path: %s (%s)", choice.path == DisplayPath::Direct ? "direct" : "OpenGL",
-           choice.reason.c_str());
+  log_choice(choice);
   return *chosen;
+}
+
+void fall_back_to_opengl(const std::string &reason) {
+  if (chosen == DisplayPath::OpenGl) return;
+  chosen = DisplayPath::OpenGl;
+  log_choice({DisplayPath::OpenGl, "the direct display failed: " + reason});
 }
 
 }  // namespace plumo

@@ -40,6 +40,10 @@ DisplayPathChoice choose_display_path(const char *forced, const std::string &dir
 // Main thread: the process's path on `display`, decided at the first call.
 DisplayPath display_path(GdkDisplay *display);
 
+// Main thread: the direct path failed for good after it was chosen (`reason`
+// says how); layers made from now on draw with OpenGL. Logged like the choice.
+void fall_back_to_opengl(const std::string &reason);
+
 }  // namespace plumo
 
 #endif  // PLUMO_RECEIVER_PLATFORM_GTK_DISPLAY_PATH_H

@@ -70,6 +70,7 @@ struct X11ShmOutput::Connection {
   xcb_gcontext_t gc = 0;
   uint8_t depth = 0;
   const xcb_screen_t *screen = nullptr;  // the connection's default screen
+  std::string lasting_problem;
   Segment images[kImages];
 
   ~Connection() {
@@ -156,7 +157,8 @@ struct X11ShmOutput::Connection {
     if (!attributes) return false;
     const xcb_visualid_t visual = attributes->visual;
     std::free(attributes);
-    if (!layout_problem(xcb, screen, visual).empty()) return false;
+    lasting_problem = layout_problem(xcb, screen, visual);
+    if (!lasting_problem.empty()) return false;
     gc = xcb_generate_id(xcb);
     xcb_create_gc(xcb, gc, target, 0, nullptr);
     return true;
@@ -203,10 +205,17 @@ BgrxImageView X11ShmOutput::image(int index, int width, int height) {
   Segment &segment = connection_->images[index];
   if (segment.width != width || segment.height != height) {
     connection_->release(segment);
-    if (width < 1 || height < 1 || !connection_->allocate(segment, width, height)) return BgrxImageView{};
+    if (width < 1 || height < 1) return BgrxImageView{};
+    if (!connection_->allocate(segment, width, height)) {
+      connection_->lasting_problem =
+          "no shared memory for a " + std::to_string(width) + "x" + std::to_string(height) + " image";
+      return BgrxImageView{};
+    }
   }
   return BgrxImageView{segment.pixels, width, height, width * 4};
 }
+
+const std::string &X11ShmOutput::lasting_problem() const { return connection_->lasting_problem; }
 
 bool X11ShmOutput::put(int index, uint32_t window, int x, int y) {
   Connection &c = *connection_;

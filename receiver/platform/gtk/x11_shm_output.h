@@ -39,6 +39,10 @@ class X11ShmOutput {
   // server has read it, so the image may be written again. False when the
   // window is gone, its visual is not BGRx, or the connection failed.
   bool put(int index, uint32_t window, int x, int y);
+  // Why image() or put() failed for good (no shared memory of the size
+  // asked for, a window whose visual is not BGRx), or empty: a window that
+  // went away is no lasting failure.
+  const std::string &lasting_problem() const;
 
  private:
   struct Connection;
