@@ -150,9 +150,9 @@ void make_gl_surface(State &state) {
 
 // Main thread: the direct path cannot put this layer's frames on screen;
 // the layer changes to an OpenGL surface where the direct widget was, and
-// shows there the frame the direct path could not (a still picture may send
-// no other).
-void change_to_opengl(State &state, const std::string &reason, std::unique_ptr<Nv12Frame> unshown) {
+// shows there the newest frame the direct path was given (a still picture
+// may send no other).
+void change_to_opengl(State &state, const std::string &reason) {
   if (!state.direct_widget) return;
   fall_back_to_opengl(reason);
   const bool was_attached = state.attached;
@@ -161,12 +161,15 @@ void change_to_opengl(State &state, const std::string &reason, std::unique_ptr<N
   if (state.settle_source) g_source_remove(state.settle_source);
   state.settle_source = 0;
   // Frames go to the mailbox from here on; the main thread shows them only
-  // once the surface below exists.
+  // once the surface below exists. One already there is newer than the
+  // presenter's.
+  const std::shared_ptr<DirectPresenter> presenter = state.presenter.load();
   state.presenter.store(nullptr);
+  std::unique_ptr<Nv12Frame> unshown = presenter->newest_frame();
   g_object_unref(state.direct_widget);
   state.direct_widget = nullptr;
   make_gl_surface(state);
-  if (unshown) state.mailbox.put(std::move(unshown));
+  if (unshown && state.mailbox.empty()) state.mailbox.put(std::move(unshown));
   if (!was_attached) return;
   attach_now(state, stage);
   present(state.shared_from_this());
@@ -181,15 +184,12 @@ void make_surface(State &state, GdkDisplay *display) {
     if (presenter) {
       presenter->set_presented_callback(state.presented);
       // On the presenting thread; the change happens on the main thread.
-      presenter->set_failed_callback([weak = std::weak_ptr<State>(state.shared_from_this()), queue = state.main_queue](
-                                         const std::string &reason, const I420FrameView &unshown) {
-        std::shared_ptr<Nv12Frame> frame = convert_i420_to_nv12(unshown);
-        queue->post([weak, reason, frame] {
-          if (const auto held = weak.lock()) {
-            change_to_opengl(*held, reason, frame ? std::make_unique<Nv12Frame>(std::move(*frame)) : nullptr);
-          }
-        });
-      });
+      presenter->set_failed_callback(
+          [weak = std::weak_ptr<State>(state.shared_from_this()), queue = state.main_queue](const std::string &reason) {
+            queue->post([weak, reason] {
+              if (const auto held = weak.lock()) change_to_opengl(*held, reason);
+            });
+          });
       state.direct_widget = g_object_ref_sink(direct_video_widget_new(presenter));
       state.presenter.store(std::move(presenter));
       return;
