@@ -6,6 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "fake_peer_connection.h"
 #include "log_capture.h"
 #include "manual_main_queue.h"
@@ -25,7 +28,9 @@ struct ReleaseMark {
 
 class ReceiverTest : public ::testing::Test {
  protected:
-  explicit ReceiverTest(bool with_connection = true) {
+  // `deferred_teardown`: destroy hands the connection's close to
+  // teardown_jobs instead of running it at once.
+  explicit ReceiverTest(bool with_connection = true, bool deferred_teardown = false) {
     if (with_connection) connection = std::make_shared<FakePeerConnection>(events);
     main_queue->set_on_timer_stopped([events = events] { events->push_back("timer stopped"); });
     receiver = PlumoReceiver::create(
@@ -40,7 +45,9 @@ class ReceiverTest : public ::testing::Test {
                   [events = events](const std::string &call) { events->push_back("layer " + call); });
               return layer;
             },
-            [this] { return clock; }});
+            [this] { return clock; }, false,
+            deferred_teardown ? [this](std::function<void()> job) { teardown_jobs.push_back(std::move(job)); }
+                              : std::function<void(std::function<void()>)>()});
   }
 
   // Moves the watchdog's clock and lets its timer look at the counts.
@@ -77,6 +84,7 @@ class ReceiverTest : public ::testing::Test {
   std::shared_ptr<RecordingVideoLayer> layer;
   int layers_made = 0;
   MediaWatchdog::TimePoint clock;
+  std::vector<std::function<void()>> teardown_jobs;
   std::shared_ptr<PlumoReceiver> receiver;
 };
 
@@ -443,9 +451,9 @@ TEST_F(ReceiverTest, TeardownRunsInOrderOnce) {
 
   receiver->destroy();
   EXPECT_THAT(*events,
-              ElementsAre("timer stopped", "timer stopped", "remove renderer", "layer detach", "close",
-                          "factory released", "local description handler released", "ICE candidate handler released",
-                          "connection state handler released", "track handler released"));
+              ElementsAre("timer stopped", "timer stopped", "remove renderer", "layer detach",
+                          "local description handler released", "ICE candidate handler released",
+                          "connection state handler released", "track handler released", "close", "factory released"));
   EXPECT_EQ(log.lines().back(), "[PlumoReceiver] Destroyed");
 
   events->clear();
@@ -453,6 +461,34 @@ TEST_F(ReceiverTest, TeardownRunsInOrderOnce) {
   receiver->destroy();
   EXPECT_TRUE(events->empty());
   EXPECT_EQ(log.lines().size(), lines) << "a second destroy logs nothing";
+}
+
+class DeferredTeardownTest : public ReceiverTest {
+ protected:
+  DeferredTeardownTest() : ReceiverTest(true, true) {}
+};
+
+// Closing the connection joins the stack's threads, so it runs later on the
+// teardown thread; destroy itself returns with the handlers gone, and what
+// the stack reports while it closes reaches nobody.
+TEST_F(DeferredTeardownTest, DestroyReturnsBeforeTheCloseAndNoHandlerRunsAfterIt) {
+  std::vector<std::string> states;
+  receiver->set_on_connection_state_change([&](const std::string &state) { states.push_back(state); });
+  receiver->on_ice_connection_change(sdk::IceConnectionState::kConnected);
+  ASSERT_EQ(states.size(), 1u);
+  events->clear();
+
+  receiver->destroy();
+  EXPECT_TRUE(std::find(events->begin(), events->end(), "close") == events->end()) << "closed on the caller's thread";
+  EXPECT_EQ(log.count("[PlumoReceiver] Destroyed"), 1);
+  EXPECT_EQ(receiver->connection_state(), "closed");
+  ASSERT_EQ(teardown_jobs.size(), 1u);
+
+  connection->ice_state = sdk::IceConnectionState::kClosed;
+  receiver->on_ice_connection_change(sdk::IceConnectionState::kClosed);
+  teardown_jobs.front()();
+  EXPECT_EQ(states.size(), 1u) << "a state reported while closing reached the host";
+  EXPECT_THAT(*events, ElementsAre("close", "factory released"));
 }
 
 TEST_F(ReceiverTest, ReleasingTheLastReferenceDestroys) {
