@@ -73,6 +73,7 @@ EXPECTED = {
             labels=["asan"],
             environment=["GALLIUM_DRIVER=softpipe", "PLUMO_DISPLAY_PATH=opengl"],
         ),
+        suite("lsan_self_check_test", labels=["asan"]),
         suite("tree_labels.py", labels=["asan"]),
     ],
     "tsan": [
