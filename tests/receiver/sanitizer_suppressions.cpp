@@ -16,7 +16,8 @@ const char *__asan_default_options() { return "fast_unwind_on_malloc=0"; }
 // GLib's quarks: when its quark table grows, GLib leaves the old array
 // allocated on purpose (a reader on another thread may still hold it), and
 // a thousand sessions add enough quarks to grow it (GStreamer names some caps
-// fields after each stream's SSRC).
+// fields after each stream's SSRC, and registers its tags' names as quarks as
+// plugins load).
 // Nothing that JavaScriptCore or WebKit allocate is dropped by library: a
 // string or value of theirs that our code forgets is ours to free, and
 // tests/host/lsan_self_check_test.cpp checks that it is reported. (The blocks
@@ -32,6 +33,7 @@ const char *__lsan_default_suppressions() {
   return "leak:_dl_init\n"
          "leak:g_intern_string\n"
          "leak:g_quark_from_string\n"
+         "leak:g_quark_from_static_string\n"
          "leak:libfontconfig.so.1\n"
          "leak:libcrypto.so.3\n";
 }
