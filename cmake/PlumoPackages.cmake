@@ -2,7 +2,6 @@
 # targets are visible in every folder below the top level).
 find_package(nlohmann_json 3 REQUIRED)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
-find_program(XVFB_RUN xvfb-run REQUIRED)
 
 pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0)
 pkg_check_modules(GOBJECT REQUIRED IMPORTED_TARGET gobject-2.0)
@@ -14,11 +13,16 @@ pkg_check_modules(PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xext)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-shm)
 pkg_check_modules(XSCRNSAVER REQUIRED IMPORTED_TARGET xscrnsaver)
-# The impaired-network benchmark's packet delayer (NFQUEUE).
-pkg_check_modules(NETFILTER_QUEUE REQUIRED IMPORTED_TARGET libnetfilter_queue)
 pkg_check_modules(BROTLI_ENC REQUIRED IMPORTED_TARGET libbrotlienc)
 pkg_check_modules(BROTLI_DEC REQUIRED IMPORTED_TARGET libbrotlidec)
 # GStreamer and the parts of it the receiver uses, with libnice for ICE.
 pkg_check_modules(GSTREAMER REQUIRED IMPORTED_TARGET
   gstreamer-1.0 gstreamer-app-1.0 gstreamer-audio-1.0 gstreamer-video-1.0 gstreamer-rtp-1.0 gstreamer-sdp-1.0
   gstreamer-webrtc-1.0 gstreamer-webrtc-nice-1.0 nice)
+
+# Only the tests and benchmarks use these: the window tests' X server, and
+# the impaired-network benchmark's packet delayer (NFQUEUE).
+if(PLUMO_WITH_TESTS)
+  find_program(XVFB_RUN xvfb-run REQUIRED)
+  pkg_check_modules(NETFILTER_QUEUE REQUIRED IMPORTED_TARGET libnetfilter_queue)
+endif()

@@ -1,13 +1,15 @@
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
+import { pagePolicyPlugin } from "./pagePolicyPlugin.ts";
 import { startSplashPlugin } from "./startSplashPlugin.ts";
 
 // The output directory is given by the native build (--outDir); "dist" is the
 // default for a stand-alone build. The build also describes the splash for the
-// host to draw before the page can (start-splash.json). Unit tests run in
+// host to draw before the page can (start-splash.json), and the addresses the
+// page may leave for (page-policy.json). Unit tests run in
 // jsdom; the browser tests under e2e/ run in Chromium through their own runner.
 export default defineConfig({
-  plugins: [react(), startSplashPlugin()],
+  plugins: [react(), startSplashPlugin(), pagePolicyPlugin()],
   base: "/",
   // One main script is intended: it is embedded in the executable and served locally.
   build: { outDir: "dist", emptyOutDir: true, assetsDir: "assets", chunkSizeWarningLimit: 1500 },

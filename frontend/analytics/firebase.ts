@@ -3,11 +3,12 @@
 // log line, when the configuration is not filled in. Like Amplitude's, the
 // client library is loaded on its own, and only when it is configured.
 import { settings } from "../net/settings";
+import { firebaseConfigured } from "./firebaseSettings";
 
 /** Resolves once Firebase Analytics has started, or has been skipped or failed (each logged). */
 export async function initFirebaseAnalytics(): Promise<void> {
   const config = settings.firebase;
-  if (!config.apiKey || !config.appId || !config.measurementId) {
+  if (!firebaseConfigured(config)) {
     console.log("[analytics] Firebase configuration not set; Firebase Analytics is off");
     return;
   }

@@ -5,14 +5,14 @@ import ReconnectingWebSocket, { type Options } from "reconnecting-websocket";
 import { deriveDeviceEntry, type DeviceEntry } from "./deviceEntry";
 
 /** First attempt at once, then 3000 ms x 1.3 per further attempt, at most 10000 ms; count reset after 5000 ms open. */
-export const LISTEN_RECONNECT_POLICY: Options = {
+export const LISTEN_RECONNECT_POLICY = {
   minReconnectionDelay: 3000,
   reconnectionDelayGrowFactor: 1.3,
   maxReconnectionDelay: 10000,
   minUptime: 5000,
   connectionTimeout: 4000,
   maxRetries: Infinity,
-};
+} satisfies Options;
 
 export interface ListenConnectionHandlers {
   onDeviceEntry(entry: DeviceEntry): void;

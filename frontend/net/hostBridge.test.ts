@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { HOST_BRIDGE_MISSING, invokeCommand, listenEvent, type HostEventRecord } from "./hostBridge";
+import { HOST_BRIDGE_MISSING, invokeCommand, listenEvent, takeHostBridge, type HostEventRecord } from "./hostBridge";
 
 // A bridge like the host's injected script: numbered callbacks and a deliver
 // function that the host would run in the page.
@@ -27,6 +27,7 @@ let bridge: ReturnType<typeof fakeBridge>;
 beforeEach(() => {
   bridge = fakeBridge();
   window.__PLUMO_HOST__ = bridge;
+  takeHostBridge();
 });
 
 afterEach(() => {
@@ -49,6 +50,7 @@ describe("commands", () => {
 
   it("fails clearly outside the host", async () => {
     delete window.__PLUMO_HOST__;
+    takeHostBridge();
     await expect(invokeCommand("create_offer")).rejects.toBe(HOST_BRIDGE_MISSING);
   });
 });
@@ -89,5 +91,13 @@ describe("event subscriptions", () => {
     const release = await listenEvent("x", vi.fn());
     release();
     await vi.waitFor(() => expect(warn).toHaveBeenCalled());
+  });
+});
+
+describe("the bridge taken at start", () => {
+  it("keeps serving this bundle once the host's global is gone", async () => {
+    bridge.invoke.mockResolvedValue(true);
+    delete window.__PLUMO_HOST__;
+    await expect(invokeCommand("native_webrtc_available")).resolves.toBe(true);
   });
 });

@@ -1,6 +1,8 @@
 // Page-side wrappers over the bridge script that the host injects at document
 // start as window.__PLUMO_HOST__: commands by name with an argument record, and
-// subscriptions to host events by name.
+// subscriptions to host events by name. The host lets that global be read only
+// once, so that only this bundle reaches the host: start-up takes it first
+// thing (takeHostBridge), before anything loads a script of its own.
 
 export interface HostEventRecord<TPayload = unknown> {
   event: string;
@@ -23,8 +25,19 @@ declare global {
 
 export const HOST_BRIDGE_MISSING = "the Plumo host bridge is not available in this page";
 
+let takenBridge: PlumoHostBridge | undefined;
+
+/**
+ * Takes the host's bridge for this page's bundle. Start-up calls it first
+ * thing; a page that does not is given the bridge at its first command.
+ */
+export function takeHostBridge(): void {
+  takenBridge = typeof window === "undefined" ? undefined : window.__PLUMO_HOST__;
+}
+
 function hostBridge(): PlumoHostBridge | undefined {
-  return typeof window === "undefined" ? undefined : window.__PLUMO_HOST__;
+  if (!takenBridge) takeHostBridge();
+  return takenBridge;
 }
 
 /** Runs a host command. Fails with the host's error text when it fails. */

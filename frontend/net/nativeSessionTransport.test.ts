@@ -56,7 +56,7 @@ async function settle(): Promise<void> {
 async function openTransport(role = "primary", token = "tok") {
   const transport = new NativeSessionTransport({ phoneIP: "192.168.1.20", role, token, roomId: "room 7" });
   const events: string[] = [];
-  for (const name of ["connected", "disconnected", "media_ready", "phoneState"] as const) {
+  for (const name of ["connected", "disconnected", "media_ready", "phoneState", "unavailable"] as const) {
     transport.on(name, () => events.push(name));
   }
   await settle();
@@ -159,6 +159,33 @@ describe("session socket", () => {
     expect(errorTexts()).toEqual([`${TAG} Failed to create WebSocket`]);
     expect(sessionEnded).toHaveBeenCalledWith("primary");
     transport.destroy();
+  });
+});
+
+describe("without the host", () => {
+  it("says once that the session cannot run, with one log line", async () => {
+    fakeHost.listenFailure = "the Plumo host bridge is not available in this page";
+    const { socket, events } = await openTransport();
+    socket.serverOpen();
+    await settle();
+    expect(events).toEqual(["unavailable"]);
+    expect(errors).toEqual([
+      [
+        `${TAG} Could not subscribe to ${event("local-description")}`,
+        "the Plumo host bridge is not available in this page",
+      ],
+    ]);
+  });
+
+  it("says nothing once the session is over", async () => {
+    fakeHost.listenFailure = "the Plumo host bridge is not available in this page";
+    const transport = new NativeSessionTransport({ phoneIP: "192.168.1.20", role: "primary", token: "", roomId: "" });
+    const unavailable = vi.fn();
+    transport.on("unavailable", unavailable);
+    transport.destroy();
+    await settle();
+    expect(unavailable).not.toHaveBeenCalled();
+    expect(errors).toEqual([]);
   });
 });
 
@@ -419,6 +446,81 @@ describe("phone state", () => {
     expect(states).toEqual([transport.getPhoneState()]);
     expect(transport.getPhoneState()).toMatchObject({ orientation: "landscapeLeft", layoutType: "splitscreen" });
     expect(errorTexts()).toEqual([`${TAG} Phone state is not a JSON object:`]);
+  });
+});
+
+describe("rotation reported before the receiver exists", () => {
+  const upsideDown = JSON.stringify({ orientation: "portraitUpsideDown" });
+
+  it.each([
+    ["answers at once", false],
+    ["answers late", true],
+  ])("is applied once the peer connection is made, when the ICE service %s", async (_name, slowIce) => {
+    let answerIceRequest: () => void = () => {};
+    if (slowIce) {
+      fetchMock.mockImplementation(
+        () =>
+          new Promise<Response>(
+            (resolve) => (answerIceRequest = () => resolve(new Response(JSON.stringify({ ice_servers: TWILIO_LIST })))),
+          ),
+      );
+    }
+    const { socket } = await openTransport();
+    socket.serverOpen();
+    socket.serverSend({ id: "webrtc_ready" });
+    socket.serverSend({ id: "connection_state", data: upsideDown });
+    await settle();
+    answerIceRequest();
+    await settle();
+    expect(fakeHost.commands.map(([name, args]) => [name, args.degrees])).toEqual([
+      ["set_video_rotation", -180],
+      ["create_peer_connection", undefined],
+      ["set_video_rotation", -180],
+      ["create_offer", undefined],
+    ]);
+    expect(errors).toEqual([]);
+  });
+
+  it("applies only the last of several turns made while waiting", async () => {
+    let answerIceRequest: () => void = () => {};
+    fetchMock.mockImplementation(
+      () => new Promise<Response>((resolve) => (answerIceRequest = () => resolve(new Response("{}", { status: 503 })))),
+    );
+    const { socket } = await openTransport();
+    socket.serverOpen();
+    socket.serverSend({ id: "webrtc_ready" });
+    socket.serverSend({ id: "connection_state", data: upsideDown });
+    socket.serverSend({ id: "connection_state", data: JSON.stringify({ orientation: "landscapeRight" }) });
+    await settle();
+    answerIceRequest();
+    await settle();
+    const afterReceiver = fakeHost.commands.slice(fakeHost.commandNames().indexOf("create_peer_connection") + 1);
+    expect(afterReceiver).toEqual([
+      ["set_video_rotation", { role: "primary", degrees: 90 }],
+      ["create_offer", { role: "primary" }],
+    ]);
+  });
+
+  it("is applied again to the receiver of a repeated webrtc_ready", async () => {
+    const { socket } = await openTransport();
+    socket.serverOpen();
+    socket.serverSend({ id: "webrtc_ready" });
+    await settle();
+    socket.serverSend({ id: "connection_state", data: upsideDown });
+    await settle();
+    socket.serverSend({ id: "webrtc_ready" });
+    await settle();
+    expect(fakeHost.commandNames()).toEqual([
+      "create_peer_connection",
+      "create_offer",
+      "set_video_rotation",
+      "create_peer_connection",
+      "set_video_rotation",
+      "create_offer",
+    ]);
+    expect(fakeHost.commands.filter(([name]) => name === "set_video_rotation").map(([, args]) => args.degrees)).toEqual(
+      [-180, -180],
+    );
   });
 });
 

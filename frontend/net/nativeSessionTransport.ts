@@ -35,6 +35,8 @@ export type TransportEvents = {
   disconnected: undefined;
   phoneState: PhoneState;
   media_ready: undefined;
+  /** The host cannot run this session: its event subscriptions are refused (no host bridge). */
+  unavailable: undefined;
   destroy: undefined;
 };
 
@@ -66,7 +68,10 @@ export class NativeSessionTransport extends EventEmitterBase<TransportEvents> {
   private decoderUsage: number | null = null;
   private unlistenFns: (() => unknown)[] = [];
   private phoneState: PhoneState = initialPhoneState();
+  /** The turn last asked for; each new receiver of the role is given it again. */
+  private rotationDegrees: number | null = null;
   private cleanedUp = false;
+  private unavailable = false;
   private readonly tag: string;
 
   constructor(config: TransportConfig) {
@@ -108,8 +113,16 @@ export class NativeSessionTransport extends EventEmitterBase<TransportEvents> {
         if (this.cleanedUp) void unlisten();
         else this.unlistenFns.push(unlisten);
       },
-      (error: unknown) => this.logError(`Could not subscribe to ${event}`, error),
+      (error: unknown) => this.onSubscriptionRefused(event, error),
     );
+  }
+
+  /** Without its host events the session can never show a picture; said once, however many were refused. */
+  private onSubscriptionRefused(event: string, error: unknown): void {
+    if (this.cleanedUp || this.unavailable) return;
+    this.unavailable = true;
+    this.logError(`Could not subscribe to ${event}`, error);
+    this.emit("unavailable");
   }
 
   private onLocalDescription(payload: LocalDescriptionPayload): void {
@@ -244,7 +257,8 @@ export class NativeSessionTransport extends EventEmitterBase<TransportEvents> {
     }
     this.phoneState = update.state;
     if (update.rotationChanged) {
-      this.invokeHost("set_video_rotation", { degrees: nativeRotationDegrees(update.state) }).catch(() => {});
+      this.rotationDegrees = nativeRotationDegrees(update.state);
+      this.applyRotation();
     }
     if (update.announce) this.emit("phoneState", update.state);
   }
@@ -254,10 +268,17 @@ export class NativeSessionTransport extends EventEmitterBase<TransportEvents> {
     try {
       const iceServers = await fetchIceServers(this.config.token);
       await this.invokeHost("create_peer_connection", { iceServersJson: JSON.stringify(iceServers) });
+      // A turn reported before the receiver existed was refused by the host.
+      if (this.rotationDegrees !== null) this.applyRotation();
       await this.invokeHost("create_offer");
     } catch (error) {
       this.logFailure("onWebRTCReady failed", error);
     }
+  }
+
+  /** Turns the receiver's picture; a role without a receiver refuses, and gets the turn once it has one. */
+  private applyRotation(): void {
+    this.invokeHost("set_video_rotation", { degrees: this.rotationDegrees }).catch(() => {});
   }
 
   private async onAnswer(data: string): Promise<void> {

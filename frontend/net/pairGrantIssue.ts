@@ -41,12 +41,16 @@ function holdsAddress(grant: unknown): grant is PairGrant {
   return typeof address === "string" && address !== "";
 }
 
+/** The longest delay a timer keeps; a longer one wraps round and fires at once. */
+export const MAX_TIMER_DELAY_MS = 2 ** 31 - 1;
+
 /**
- * Seconds until the next grant request: 30 s before expiry, never under 5 s.
- * A missing or non-numeric expiry gives the minimum.
+ * Milliseconds until the next grant request: 30 s before expiry, never under
+ * 5 s, and never over the longest timer delay (an expiry weeks ahead, or one
+ * given in milliseconds). A missing or non-numeric expiry gives the minimum.
  */
-export function pairGrantRefreshDelaySeconds(expiresAt: unknown, nowMs: number): number {
-  const minimum = PAIR_GRANT_MIN_DELAY_MS / 1000;
-  if (typeof expiresAt !== "number" || !Number.isFinite(expiresAt)) return minimum;
-  return Math.max(expiresAt - Math.floor(nowMs / 1000) - PAIR_GRANT_REFRESH_MARGIN_S, minimum);
+export function pairGrantRefreshDelayMs(expiresAt: unknown, nowMs: number): number {
+  if (typeof expiresAt !== "number" || !Number.isFinite(expiresAt)) return PAIR_GRANT_MIN_DELAY_MS;
+  const seconds = expiresAt - Math.floor(nowMs / 1000) - PAIR_GRANT_REFRESH_MARGIN_S;
+  return Math.min(Math.max(seconds * 1000, PAIR_GRANT_MIN_DELAY_MS), MAX_TIMER_DELAY_MS);
 }

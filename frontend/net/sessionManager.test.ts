@@ -128,10 +128,10 @@ describe("start and stop", () => {
 });
 
 describe("forwarding", () => {
-  it("forwards connected, disconnected and phoneState, and nothing else", () => {
+  it("forwards connected, disconnected, phoneState and unavailable, and nothing else", () => {
     const manager = SessionManager.getInstance();
     const seen: [string, unknown][] = [];
-    for (const name of ["connected", "disconnected", "phoneState"] as const) {
+    for (const name of ["connected", "disconnected", "phoneState", "unavailable"] as const) {
       manager.on(name, (payload) => seen.push([name, payload]));
     }
     void manager.start();
@@ -141,22 +141,29 @@ describe("forwarding", () => {
     transport.emit("phoneState", state as never);
     transport.emit("media_ready");
     transport.emit("disconnected");
+    transport.emit("unavailable");
     expect(seen).toEqual([
       ["connected", undefined],
       ["phoneState", state],
       ["disconnected", undefined],
+      ["unavailable", undefined],
     ]);
   });
 
-  it("still forwards the late disconnect of a stopped transport", async () => {
+  it.each([
+    ["stopped", (manager: SessionManager) => manager.stop()],
+    ["replaced by a new start", async (manager: SessionManager) => void manager.start()],
+  ])("forwards nothing more from a transport once it is %s", async (_name, end) => {
     const manager = SessionManager.getInstance();
-    const disconnected = vi.fn();
-    manager.on("disconnected", disconnected);
+    const heard = vi.fn();
+    for (const name of ["connected", "disconnected", "phoneState"] as const) manager.on(name, heard);
     void manager.start();
     const transport = latestTransport();
-    await manager.stop();
+    await end(manager);
+    transport.emit("connected");
+    transport.emit("phoneState", {} as never);
     transport.emit("disconnected");
-    expect(disconnected).toHaveBeenCalledTimes(1);
+    expect(heard).not.toHaveBeenCalled();
   });
 });
 

@@ -1,7 +1,9 @@
 // What the screens hold for one phone role. There are two managers, primary
 // and secondary, living as long as the page; each start makes a fresh
 // transport (socket and native receiver), while the phone's address, token,
-// room and the last viewport report carry over between runs.
+// room and the last viewport report carry over between runs. Only the current
+// transport is heard: an ended one's late socket close must not reach the
+// screens of the session that followed it.
 import { createTransport } from "./createTransport";
 import { EventEmitterBase } from "./eventEmitter";
 import type { NativeSessionTransport } from "./nativeSessionTransport";
@@ -13,6 +15,7 @@ export type SessionManagerEvents = {
   connected: undefined;
   disconnected: undefined;
   phoneState: PhoneState;
+  unavailable: undefined;
   destroy: undefined;
 };
 
@@ -22,13 +25,15 @@ export interface ConnectionStateReport {
   decoderUsage?: unknown;
 }
 
-const FORWARDED_EVENTS = ["connected", "disconnected", "phoneState"] as const;
+const FORWARDED_EVENTS = ["connected", "disconnected", "phoneState", "unavailable"] as const;
 
 let primary: SessionManager | null = null;
 let secondary: SessionManager | null = null;
 
 export class SessionManager extends EventEmitterBase<SessionManagerEvents> {
   transport: NativeSessionTransport | null = null;
+  /** Removes the current transport's forwarding. */
+  private stopForwarding: () => void = () => {};
   phoneIP = "";
   /** Handed over by the stream address; the session itself does not use it. */
   phonePort = 0;
@@ -93,8 +98,7 @@ export class SessionManager extends EventEmitterBase<SessionManagerEvents> {
    * running is ended first, so that a role never has two transports.
    */
   start(): Promise<void> {
-    this.transport?.destroy();
-    this.transport = null;
+    this.endTransport();
     return new Promise((resolve, reject) => {
       this.mediaStream = createEmptyMediaStream();
       let transport: NativeSessionTransport;
@@ -112,7 +116,8 @@ export class SessionManager extends EventEmitterBase<SessionManagerEvents> {
       this.transport = transport;
       if (this.screenViewport) transport.setScreenViewport(this.screenViewport);
       if (this.decoderUsage !== null) transport.setDecoderUsage(this.decoderUsage);
-      for (const event of FORWARDED_EVENTS) this.proxify(transport, event);
+      const removers = FORWARDED_EVENTS.map((event) => this.proxify(transport, event));
+      this.stopForwarding = () => removers.forEach((remove) => remove());
       const stopWaiting = transport.on("media_ready", () => {
         stopWaiting();
         resolve();
@@ -122,8 +127,14 @@ export class SessionManager extends EventEmitterBase<SessionManagerEvents> {
 
   /** Ends the current session, if any. */
   async stop(): Promise<void> {
+    this.endTransport();
+  }
+
+  private endTransport(): void {
     const transport = this.transport;
     this.transport = null;
+    this.stopForwarding();
+    this.stopForwarding = () => {};
     transport?.destroy();
   }
 }

@@ -7,6 +7,10 @@ function envText(name: string): string {
   return typeof value === "string" ? value : "";
 }
 
+function legacyWebAppUrlVariable(production: boolean): string {
+  return production ? "VITE_LEGACY_WEB_APP_PRODUCTION_URL" : "VITE_LEGACY_WEB_APP_STAGING_URL";
+}
+
 export interface FirebaseWebConfig {
   apiKey: string;
   authDomain: string;
@@ -64,9 +68,7 @@ export const settings = {
   },
   /** The legacy web app of this build's kind (production or staging). */
   get legacyWebAppUrl() {
-    return isProductionBuild()
-      ? envText("VITE_LEGACY_WEB_APP_PRODUCTION_URL")
-      : envText("VITE_LEGACY_WEB_APP_STAGING_URL");
+    return envText(legacyWebAppUrlVariable(isProductionBuild()));
   },
   /** Public STUN server of the default ICE list, in the "stun:" scheme. */
   get stunUrl() {
@@ -81,4 +83,18 @@ export function isProductionFlag(text: string): boolean {
 
 export function isProductionBuild(): boolean {
   return isProductionFlag(settings.productionFlag);
+}
+
+/**
+ * Every address this front end navigates its window away to, from a build's
+ * environment values: the legacy web app of the build's kind and the two store
+ * pages. The host lets the window go to these (and what lies under them) and
+ * nowhere else outside the page.
+ */
+export function leaveAddressesIn(env: Record<string, unknown>): string[] {
+  const text = (name: string) => (typeof env[name] === "string" ? (env[name] as string) : "");
+  const production = isProductionFlag(text("VITE_PRODUCTION"));
+  return [text(legacyWebAppUrlVariable(production)), text("VITE_APP_STORE_URL"), text("VITE_GOOGLE_PLAY_URL")].filter(
+    (address) => address !== "",
+  );
 }

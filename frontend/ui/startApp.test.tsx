@@ -2,6 +2,7 @@ import { act } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 
 const steps: string[] = [];
+vi.mock("../net/hostBridge", () => ({ takeHostBridge: () => steps.push("bridge taken") }));
 vi.mock("../analytics/amplitude", () => ({ initAmplitude: () => steps.push("amplitude") }));
 vi.mock("../analytics/firebase", () => ({ initFirebaseAnalytics: () => steps.push("firebase") }));
 vi.mock("./App", () => ({
@@ -15,11 +16,11 @@ import { sessionEnds } from "../net/sessionEnds";
 import { startApp } from "./startApp";
 
 describe("start-up", () => {
-  it("starts Amplitude, then Firebase, then clears the background, then renders", async () => {
+  it("takes the host's bridge, starts Amplitude, then Firebase, then clears the background, then renders", async () => {
     const root = document.createElement("div");
     document.body.append(root);
     await act(async () => startApp(root));
-    expect(steps).toEqual(["amplitude", "firebase", 'render with background "transparent"']);
+    expect(steps).toEqual(["bridge taken", "amplitude", "firebase", 'render with background "transparent"']);
     expect(document.documentElement.style.backgroundColor).toBe("transparent");
   });
 

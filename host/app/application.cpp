@@ -9,7 +9,10 @@
 #include "host/app/bridge_commands.h"
 #include "host/app/command_line.h"
 #include "host/app/host_commands.h"
+#include "host/app/instance_identity.h"
+#include "host/app/page_policy.h"
 #include "host/assets/asset_server.h"
+#include "host/assets/content_security_policy.h"
 #include "host/commands/command_dispatcher.h"
 #include "host/commands/log_line.h"
 #include "host/platform/page_origin.h"
@@ -41,17 +44,33 @@ std::optional<StartSplashLook> start_splash_look(const EmbeddedAssetTable& asset
   return std::move(reading.look);
 }
 
+// Where the page's build says it leaves for and loads scripts from; nothing
+// (and a line saying why) when that cannot be read: then the page may leave
+// for no address and run only its own scripts.
+PagePolicyReading page_policy(const EmbeddedAssetTable& assets) {
+  AssetAnswer answer = serve_asset(assets, kPagePolicyAssetPath);
+  PagePolicyReading reading =
+      answer.asset ? read_page_policy(answer.asset->bytes) : PagePolicyReading{{}, {}, answer.error};
+  if (!reading.error.empty()) std::cerr << "plumo-tv: no page policy: " << reading.error << "\n";
+  return reading;
+}
+
 WebViewHostConfig web_view_config(const ApplicationContext& context, const CommandLineOptions& options,
                                   CommandDispatcher& dispatcher) {
   const std::string package(context.identity.package_name);
   WebViewHostConfig config;
-  config.application_id = std::string(context.identity.application_id);
+  config.application_id = instance_application_id(context.identity.application_id, options.data_dir);
   config.window = context.main_window;
   config.window.kiosk = options.kiosk;
   config.window.start_splash = start_splash_look(*context.assets);
   config.scheme = std::string(kPageScheme);
   config.start_url = options.start_url.value_or(std::string(kPageUrl));
   config.trusted_origin = origin_of(config.start_url);
+  PagePolicyReading policy = page_policy(*context.assets);
+  config.leave_addresses = std::move(policy.leave_addresses);
+  config.leave_addresses.insert(config.leave_addresses.end(), options.leave_addresses.begin(),
+                                options.leave_addresses.end());
+  config.content_security_policy = content_security_policy(policy.script_origins);
   config.bridge_key = context.bridge_key;
   config.start_scripts = {std::string(kLinkHandlerScript)};
   config.data_dir = options.data_dir.value_or(user_dir(g_get_user_data_dir(), package));
@@ -120,8 +139,9 @@ int run_application(int argc, char** argv) {
   WebViewHostConfig config = web_view_config(context, options, dispatcher);
   config.on_new_document = [events = bridge.events] { events->forget_subscriptions(); };
   host = create_web_view_host(std::move(config));
-  add_host_commands(dispatcher, write_stdout_line,
-                    [&host](const std::string& address) { return host->open_externally(address); });
+  add_host_commands(
+      dispatcher, write_stdout_line, [&host](const std::string& address) { return host->open_externally(address); },
+      options.kiosk ? ExternalOpening::refused : ExternalOpening::allowed);
 
   const std::string error = host->run();
   // Receivers still call back on their own threads: stop them reaching the

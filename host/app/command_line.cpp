@@ -57,6 +57,10 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
       auto taken = take_value(arguments, i, "--dev-data-dir", argument);
       options.data_dir = taken.value;
       parsed.error = taken.error;
+    } else if (is_option(argument, "--dev-leave-address")) {
+      auto taken = take_value(arguments, i, "--dev-leave-address", argument);
+      if (taken.value) options.leave_addresses.push_back(*taken.value);
+      parsed.error = taken.error;
     } else if (is_option(argument, "--dev-url")) {
       auto taken = take_value(arguments, i, "--dev-url", argument);
       options.start_url = taken.value;
@@ -100,6 +104,8 @@ Development options (never needed in normal use):
   --dev-url=URL                    open URL instead of the embedded page
                                    (front-end development); the host bridge answers
                                    pages of that origin only
+  --dev-leave-address=URL          let the page also take the window to URL and
+                                   the pages under it; repeatable
 
 Keys (except with --kiosk): F11 toggles full screen, Ctrl+H hides the window,
 Ctrl+Q quits.

@@ -20,8 +20,9 @@ struct CommandLineOptions {
   std::vector<TrustedCertificate> trusted_certificates;
   std::optional<std::string> data_dir;  // web data directory for this run
   bool ice_loopback = false;
-  bool page_console = false;             // copy the page's console messages to standard output
-  std::optional<std::string> start_url;  // a page to open instead of the embedded one
+  bool page_console = false;                 // copy the page's console messages to standard output
+  std::optional<std::string> start_url;      // a page to open instead of the embedded one
+  std::vector<std::string> leave_addresses;  // more addresses the page may take the window to
 };
 
 struct ParsedCommandLine {

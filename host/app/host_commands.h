@@ -17,8 +17,13 @@ using ExternalOpener = std::function<std::string(const std::string& address)>;
 
 inline constexpr const char* kOpenUrlCommand = "plugin:opener|open_url";
 
+// A kiosk box shows nothing but the screen: there, every address is refused
+// with "refused to open '{url}': a kiosk screen opens no other application".
+enum class ExternalOpening { allowed, refused };
+
 // Each page log line goes to `log` whole, in one call (standard output in the
 // running host, where receiver threads write lines at the same time).
-void add_host_commands(CommandDispatcher& dispatcher, LineSink log, ExternalOpener open_externally);
+void add_host_commands(CommandDispatcher& dispatcher, LineSink log, ExternalOpener open_externally,
+                       ExternalOpening opening = ExternalOpening::allowed);
 
 }  // namespace plumo

@@ -7,7 +7,10 @@
 
 namespace plumo {
 
-// True when `address` matches ^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+
+// True when `address` matches ^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+ as
+// an ECMAScript regular expression does (\w an ASCII letter, digit or '_';
+// '.' any character but a line feed or carriage return). Matched in one pass
+// over the first characters, whatever the address's length.
 bool may_open_externally(std::string_view address);
 
 }  // namespace plumo

@@ -27,10 +27,15 @@ void ArgumentReader::mismatch(const char* key, const std::string& description) c
   throw CommandError("invalid args `" + std::string(key) + "` for command `" + command_ + "`: " + description);
 }
 
-std::string ArgumentReader::text(const char* key) const {
+std::string ArgumentReader::text(const char* key, std::size_t max_bytes) const {
   const auto& value = require(key);
   if (!value.is_string()) mismatch(key, type_must_be("string", value));
-  return value.get<std::string>();
+  const auto& text = value.get_ref<const std::string&>();
+  if (text.size() > max_bytes) {
+    mismatch(key, "text must be at most " + std::to_string(max_bytes) + " bytes, but is " +
+                      std::to_string(text.size()) + " bytes");
+  }
+  return text;
 }
 
 double ArgumentReader::number(const char* key) const {

@@ -7,8 +7,10 @@
 // The mismatch descriptions follow the JSON library's own wording for type
 // errors ("type must be string, but is number"), extended for ranges:
 //   "number must be an integer in int32 range, but is 90.0"
+//   "text must be at most 64 bytes, but is 65 bytes"
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -19,8 +21,8 @@ class ArgumentReader {
  public:
   ArgumentReader(std::string command, const nlohmann::json& args);
 
-  // Any JSON string, as UTF-8.
-  std::string text(const char* key) const;
+  // A JSON string of at most max_bytes bytes of UTF-8 (text_limits.h).
+  std::string text(const char* key, std::size_t max_bytes) const;
   // Any JSON number, read as a 64-bit float.
   double number(const char* key) const;
   // A JSON integer from -2147483648 to 2147483647; fractions (even 90.0) are refused.

@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "host/commands/text_limits.h"
+
 namespace plumo {
 
 // The window a request came from, as the platform's opaque object (a
@@ -44,6 +46,10 @@ class CommandDispatcher {
   void add(std::string name, CommandHandler handler) { handlers_[std::move(name)] = std::move(handler); }
 
   void dispatch(const CommandRequest& request, CommandAnswer answer) const {
+    if (request.name.size() > kCommandNameMaxBytes) {
+      return answer(
+          CommandResult::failure("Command name too long: at most " + std::to_string(kCommandNameMaxBytes) + " bytes"));
+    }
     auto found = handlers_.find(request.name);
     if (found == handlers_.end()) return answer(CommandResult::failure("Command " + request.name + " not found"));
     found->second(request, std::move(answer));

@@ -2,6 +2,7 @@
 
 #include "host/commands/command_error.h"
 #include "host/commands/command_registration.h"
+#include "host/commands/text_limits.h"
 #include "host/events/event_name.h"
 
 namespace plumo {
@@ -9,7 +10,7 @@ namespace plumo {
 namespace {
 
 std::string valid_event_name(const ArgumentReader& args) {
-  std::string event = args.text("event");
+  std::string event = args.text("event", kEventNameMaxBytes);
   if (!is_valid_event_name(event)) {
     throw CommandError("invalid event name `" + event +
                        "`: only letters, digits, '-', '/', ':' and '_' are allowed in event names");

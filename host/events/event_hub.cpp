@@ -7,7 +7,7 @@ namespace {
 std::string delivery_script(uint32_t callback_id, const std::string& event, const nlohmann::ordered_json& payload) {
   nlohmann::ordered_json record = {{"event", event}, {"payload", payload}};
   // ASCII-only JSON is a valid script literal whatever characters the texts hold.
-  return "window.__PLUMO_HOST__.deliver(" + std::to_string(callback_id) + ", " +
+  return "window.__PLUMO_DELIVER__(" + std::to_string(callback_id) + ", " +
          record.dump(-1, ' ', true, nlohmann::ordered_json::error_handler_t::replace) + ")";
 }
 

@@ -1,7 +1,7 @@
 // The host side of event subscription over the bridge. The page subscribes a
 // registered callback id to an event name ("plugin:event|listen") and gets an
 // event id back; "plugin:event|unlisten" ends that subscription. Each emission
-// runs window.__PLUMO_HOST__.deliver(callbackId, {event, payload}) in the page
+// runs window.__PLUMO_DELIVER__(callbackId, {event, payload}) in the page
 // once per subscriber of the name.
 //
 // Subscriptions belong to the document that made them: a new page load (a

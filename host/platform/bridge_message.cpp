@@ -1,8 +1,11 @@
 #include "host/platform/bridge_message.h"
 
+#include "host/commands/text_limits.h"
+
 namespace plumo {
 
 DecodedBridgeRequest decode_bridge_request(std::string_view text, std::string_view expected_key) {
+  if (text.size() > kBridgeRequestMaxBytes) return {false, {}, std::string(kOversizedRequestError)};
   const auto message = nlohmann::json::parse(text, nullptr, false);
   if (message.is_discarded() || !message.is_object()) return {false, {}, std::string(kMalformedRequestError)};
   const auto key = message.find("key");

@@ -53,9 +53,16 @@ struct WebViewHostConfig {
   std::string start_url;  // the page the window opens
   // Requests are answered only from documents of this origin.
   std::string trusted_origin;
-  std::string bridge_key;                  // travels with every page request
-  std::vector<std::string> start_scripts;  // run after the bridge, before the page's own scripts
-  std::string data_dir;                    // persistent web data (local storage)
+  // Besides pages of the trusted origin and of our scheme, the web view goes
+  // only to these addresses and the pages under them.
+  std::vector<std::string> leave_addresses;
+  // Sent as the Content-Security-Policy of every answer of our scheme.
+  std::string content_security_policy;
+  std::string bridge_key;  // travels with every page request
+  // Run after the bridge, before the page's own scripts, with the bridge in
+  // scope as `host` (the page's own bundle takes it once from the global).
+  std::vector<std::string> start_scripts;
+  std::string data_dir;  // persistent web data (local storage)
   std::string cache_dir;
   std::vector<TrustedCertificate> trusted_certificates;
   bool page_console_to_stdout = false;  // development only

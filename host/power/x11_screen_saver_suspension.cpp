@@ -1,7 +1,6 @@
 #include "host/power/x11_screen_saver_suspension.h"
 
 #include <X11/Xlib.h>
-#include <X11/extensions/dpms.h>
 #include <X11/extensions/scrnsaver.h>
 
 namespace plumo {
@@ -20,13 +19,18 @@ bool can_suspend(Display* display) {
          XScreenSaverQueryVersion(display, &major, &minor) && (major > 1 || (major == 1 && minor >= 1));
 }
 
-bool has_dpms(Display* display) {
-  int event_base = 0;
-  int error_base = 0;
-  return DPMSQueryExtension(display, &event_base, &error_base) && DPMSCapable(display);
-}
-
 }  // namespace
+
+X11ScreenSaverSuspension::X11ScreenSaverSuspension() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return;
+  const std::optional<X11ScreenSaverSettings> left_over = stored_screen_saver_baseline(display);
+  if (left_over && !screen_saver_hold_is_claimed(display)) {
+    apply_screen_saver_settings(display, *left_over);
+    clear_screen_saver_baseline(display);
+  }
+  XCloseDisplay(display);
+}
 
 X11ScreenSaverSuspension::~X11ScreenSaverSuspension() {
   if (display_ != nullptr) restore();
@@ -42,16 +46,16 @@ void X11ScreenSaverSuspension::create(const std::string&, PowerAssertionDone don
     return done(PowerAssertionResult::failure(kSuspendCall, PowerAssertionResult::kUnspecifiedFailure));
   }
   XScreenSaverSuspend(display_, True);
-  XGetScreenSaver(display_, &saved_timeout_, &saved_interval_, &saved_prefer_blanking_, &saved_allow_exposures_);
-  XSetScreenSaver(display_, 0, saved_interval_, saved_prefer_blanking_, saved_allow_exposures_);
-  dpms_was_enabled_ = false;
-  if (has_dpms(display_)) {
-    CARD16 level = 0;
-    BOOL enabled = False;
-    DPMSInfo(display_, &level, &enabled);
-    dpms_was_enabled_ = enabled;
-    if (enabled) DPMSDisable(display_);
-  }
+  // A baseline already on the server was stored by an earlier holder: the
+  // settings now are that holder's zeroed ones, not the user's.
+  const std::optional<X11ScreenSaverSettings> stored = stored_screen_saver_baseline(display_);
+  saved_ = stored ? *stored : read_screen_saver_settings(display_);
+  if (!stored) store_screen_saver_baseline(display_, saved_);
+  claim_screen_saver_hold(display_);
+  X11ScreenSaverSettings held = saved_;
+  held.timeout = 0;
+  held.dpms_enabled = false;
+  apply_screen_saver_settings(display_, held);
   XSync(display_, False);
   done(PowerAssertionResult::success(kMechanism, ++last_id_));
 }
@@ -62,8 +66,8 @@ void X11ScreenSaverSuspension::release(uint32_t, PowerAssertionDone done) {
 }
 
 void X11ScreenSaverSuspension::restore() {
-  XSetScreenSaver(display_, saved_timeout_, saved_interval_, saved_prefer_blanking_, saved_allow_exposures_);
-  if (dpms_was_enabled_) DPMSEnable(display_);
+  apply_screen_saver_settings(display_, saved_);
+  clear_screen_saver_baseline(display_);
   XScreenSaverSuspend(display_, False);
   XSync(display_, False);
   XCloseDisplay(display_);

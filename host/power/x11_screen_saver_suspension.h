@@ -6,10 +6,16 @@
 // the timeout and DPMS as they were and ends the suspension. The connection
 // to the X server is opened for each hold and closed on release.
 //
+// The settings from before a hold are kept on the server (see
+// x11_screen_saver_baseline.h), so that a holder killed mid-hold neither
+// leaves the display unable to blank nor hands its zeroed values on as the
+// next instance's baseline: construction puts back what a dead holder left.
+//
 // Calls answer at once: the X server answers within a round trip.
 #pragma once
 
 #include "host/power/power_assertions.h"
+#include "host/power/x11_screen_saver_baseline.h"
 
 struct _XDisplay;
 
@@ -19,7 +25,8 @@ class X11ScreenSaverSuspension : public PowerAssertions {
  public:
   static constexpr const char* kMechanism = "X screen saver suspension";
 
-  X11ScreenSaverSuspension() = default;
+  // Puts back the settings a holder that died left behind (main thread).
+  X11ScreenSaverSuspension();
   ~X11ScreenSaverSuspension() override;
   X11ScreenSaverSuspension(const X11ScreenSaverSuspension&) = delete;
   X11ScreenSaverSuspension& operator=(const X11ScreenSaverSuspension&) = delete;
@@ -31,11 +38,7 @@ class X11ScreenSaverSuspension : public PowerAssertions {
   void restore();
 
   _XDisplay* display_ = nullptr;  // open while held
-  int saved_timeout_ = 0;
-  int saved_interval_ = 0;
-  int saved_prefer_blanking_ = 0;
-  int saved_allow_exposures_ = 0;
-  bool dpms_was_enabled_ = false;
+  X11ScreenSaverSettings saved_;  // as before the first hold of this server's life
   uint32_t last_id_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "host/receivers/receiver_event_relay.h"
 
+#include "host/commands/log_text.h"
 #include "host/commands/utf8_text.h"
 #include "host/events/event_name.h"
 
@@ -17,7 +18,7 @@ std::shared_ptr<const ReceiverCallbackContext> context_of(void* user_data) {
 }
 
 void log(const ReceiverCallbackContext& context, const std::string& text) {
-  context.log("[webrtc:" + context.role + "] " + text);
+  context.log("[webrtc:" + log_safe_text(context.role) + "] " + text);
 }
 
 void send(const ReceiverCallbackContext& context, const char* kind, const ordered_json& payload) {

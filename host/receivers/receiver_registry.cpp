@@ -35,6 +35,10 @@ void ReceiverRegistry::create(const std::string& role, const std::string& ice_se
   locked([&](std::optional<ReceiverMap>& receivers) {
     if (!receivers) receivers.emplace();
     auto old = receivers->find(role);
+    if (old == receivers->end() && receivers->size() >= kMaxRoles) {
+      throw CommandError("too many peer connections: at most " + std::to_string(kMaxRoles) +
+                         " roles have one at a time");
+    }
     if (old != receivers->end()) {
       ReceiverEntry replaced = old->second;
       receivers->erase(old);

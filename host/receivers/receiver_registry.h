@@ -30,9 +30,16 @@ class ReceiverRegistry {
   ReceiverRegistry(const ReceiverRegistry&) = delete;
   ReceiverRegistry& operator=(const ReceiverRegistry&) = delete;
 
+  // At most this many roles have a receiver at once (the front end uses two);
+  // each receiver is a whole media pipeline.
+  static constexpr std::size_t kMaxRoles = 4;
+
   // Destroys the role's receiver if it has one, then creates a new one with
   // its callbacks relayed to the page. When the text holds a NUL or creation
-  // fails, the role is left without a receiver and CommandError is thrown.
+  // fails, the role is left without a receiver and CommandError is thrown;
+  // a new role past kMaxRoles is refused with
+  // "too many peer connections: at most 4 roles have one at a time" and
+  // nothing changes.
   void create(const std::string& role, const std::string& ice_servers_json);
 
   // Runs call with the role's receiver, the lock held; throws

@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include "host/commands/command_registration.h"
+#include "host/commands/text_limits.h"
 
 namespace plumo {
 
@@ -34,7 +35,7 @@ void add_statistics_commands(CommandDispatcher& dispatcher, std::shared_ptr<Rece
                              bool panel_at_start) {
   add_deferred_command(dispatcher, "read_receiver_statistics",
                        [registry](const ArgumentReader& args, const CommandRequest&, CommandAnswer answer) {
-                         const std::string role = args.text("role");
+                         const std::string role = args.text("role", kRoleMaxBytes);
                          registry->drive(role, [&answer](plumo_receiver* receiver) {
                            plumo_receiver_read_statistics(receiver, PendingRead::on_statistics,
                                                           new PendingRead{std::move(answer), nullptr});

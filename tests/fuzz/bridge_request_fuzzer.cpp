@@ -5,8 +5,9 @@
 // fresh registry per input). Properties: nothing but CommandError escapes a
 // reader, its text names the key and the command, an integer read is the
 // record's own value, no command fails abnormally ("command X failed", an
-// exception other than a refusal), and every answer is JSON that reads back
-// as what was answered.
+// exception other than a refusal), every log line stays one line whatever
+// the page's texts hold, and every answer is JSON that reads back as what
+// was answered.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -54,7 +55,7 @@ void read_or_refuse(const std::string& command, const std::string& key, Read rea
 void read_every_type(const plumo::CommandRequest& request, const std::string& key) {
   const plumo::ArgumentReader reader(request.name, request.args);
   const char* name = key.c_str();
-  read_or_refuse(request.name, key, [&] { reader.text(name); });
+  read_or_refuse(request.name, key, [&] { FUZZ_CHECK(reader.text(name, 64).size() <= 64); });
   read_or_refuse(request.name, key, [&] { reader.number(name); });
   read_or_refuse(request.name, key, [&] { reader.object(name); });
   read_or_refuse(request.name, key, [&] {
@@ -73,8 +74,10 @@ plumo::CommandResult dispatch_to_commands(const plumo::CommandRequest& request) 
   fake_receiver::reset();
   plumo::CommandDispatcher dispatcher;
   const auto hub = std::make_shared<plumo::EventHub>([](std::string) {});
-  const plumo::LineSink discard = [](const std::string&) {};
-  plumo::add_receiver_commands(dispatcher, std::make_shared<plumo::ReceiverRegistry>(hub, discard), discard);
+  const plumo::LineSink one_line = [](const std::string& line) {
+    FUZZ_CHECK(line.find_first_of("\n\r") == std::string::npos);
+  };
+  plumo::add_receiver_commands(dispatcher, std::make_shared<plumo::ReceiverRegistry>(hub, one_line), one_line);
   plumo::add_event_commands(dispatcher, hub);
   auto result = dispatcher.dispatch(request);
   fake_receiver::reset();
@@ -87,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const auto decoded = plumo::decode_bridge_request(text, kBridgeKey);
   if (!decoded.accepted) {
-    FUZZ_CHECK(decoded.error == plumo::kMalformedRequestError || decoded.error == plumo::kRefusedKeyError);
+    FUZZ_CHECK(decoded.error == plumo::kMalformedRequestError || decoded.error == plumo::kRefusedKeyError ||
+               decoded.error == plumo::kOversizedRequestError);
     return 0;
   }
   std::vector<std::string> keys{"role"};

@@ -3,7 +3,8 @@
 // validator is the independent judge. Properties: the repair always yields
 // valid UTF-8, leaves valid text as it was, and grows a text by at most the
 // replacement's three bytes per input byte; a prefix is valid, within its limit, and no shorter than
-// the character boundaries force.
+// the character boundaries force; and the log form of a valid text is valid
+// UTF-8 free of every control and line-breaking character.
 #include <glib.h>
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/commands/log_text.h"
 #include "host/commands/utf8_text.h"
 #include "tests/fuzz/fuzz_check.h"
 
@@ -29,6 +31,15 @@ void check_prefix(std::string_view text, std::size_t max_bytes) {
   }
 }
 
+void check_log_form(std::string_view text) {
+  const std::string logged = plumo::log_safe_text(text);
+  FUZZ_CHECK(is_valid_utf8(logged));
+  for (const gchar* c = logged.c_str(); *c != '\0'; c = g_utf8_next_char(c)) {
+    const gunichar character = g_utf8_get_char(c);
+    FUZZ_CHECK(!g_unichar_iscntrl(character) && character != 0x2028 && character != 0x2029);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -38,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(is_valid_utf8(repaired));
   if (is_valid_utf8(input)) FUZZ_CHECK(repaired == input);
   FUZZ_CHECK(repaired.size() <= 3 * input.size());
+  check_log_form(repaired);
   for (std::size_t max_bytes = 0; max_bytes <= repaired.size() + 1; max_bytes += 1 + max_bytes / 4) {
     check_prefix(repaired, max_bytes);
   }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "host/commands/text_limits.h"
+
 namespace plumo {
 namespace {
 
@@ -46,6 +48,16 @@ TEST(BridgeMessage, RefusesRequestsWithoutTheRightKey) {
     EXPECT_FALSE(decoded.accepted) << c.text;
     EXPECT_EQ(decoded.error, c.error) << c.text;
   }
+}
+
+TEST(BridgeMessage, RefusesARequestPastItsLimitUnread) {
+  const std::string head = R"({"key":"HelloWorldHelloWorld","cmd":"log_to_stdout","args":{"level":"info","args":")";
+  const std::string tail = R"("}})";
+  const std::string at_limit = head + std::string(kBridgeRequestMaxBytes - head.size() - tail.size(), 'a') + tail;
+  EXPECT_TRUE(decode_bridge_request(at_limit, kKey).accepted);
+  const auto past_limit = decode_bridge_request(at_limit + " ", kKey);
+  EXPECT_FALSE(past_limit.accepted);
+  EXPECT_EQ(past_limit.error, kOversizedRequestError);
 }
 
 TEST(BridgeMessage, EncodesResultsAndErrors) {

@@ -20,7 +20,8 @@ TEST(CommandLine, ReadsEveryDevelopmentOption) {
   const auto parsed =
       parse_command_line({"--dev-windowed", "--dev-trust-certificate=127.0.0.1=/tmp/a.pem", "--dev-trust-certificate",
                           "localhost=/tmp/b=c.pem", "--dev-data-dir=/tmp/d", "--dev-ice-loopback", "--dev-page-console",
-                          "--dev-url", "http://127.0.0.1:5173/"});
+                          "--dev-url", "http://127.0.0.1:5173/", "--dev-leave-address=https://a.example/x",
+                          "--dev-leave-address", "https://b.example"});
   ASSERT_EQ(parsed.error, "");
   const auto& options = parsed.options;
   EXPECT_TRUE(options.windowed);
@@ -33,6 +34,7 @@ TEST(CommandLine, ReadsEveryDevelopmentOption) {
   EXPECT_EQ(options.trusted_certificates[1].pem_file, "/tmp/b=c.pem");
   EXPECT_EQ(options.data_dir, "/tmp/d");
   EXPECT_EQ(options.start_url, "http://127.0.0.1:5173/");
+  EXPECT_EQ(options.leave_addresses, (std::vector<std::string>{"https://a.example/x", "https://b.example"}));
 }
 
 TEST(CommandLine, ReadsTheKioskAndStatisticsOptions) {
@@ -49,7 +51,7 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_TRUE(parse_command_line({"--version"}).options.show_version);
   for (const char* option :
        {"--dev-windowed", "--dev-trust-certificate=HOST=PEMFILE", "--dev-data-dir=DIR", "--dev-ice-loopback",
-        "--dev-page-console", "--dev-url=URL", "--version", "--kiosk", "--stats"}) {
+        "--dev-page-console", "--dev-url=URL", "--dev-leave-address=URL", "--version", "--kiosk", "--stats"}) {
     EXPECT_NE(command_line_help().find(option), std::string::npos) << option;
   }
 }

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "host/commands/text_limits.h"
+
 namespace plumo {
 namespace {
 
@@ -34,6 +36,48 @@ TEST_F(HostCommandsTest, LogToStdoutWritesOneTaggedLine) {
   EXPECT_TRUE(result.ok);
   EXPECT_TRUE(result.value.is_null());
   EXPECT_EQ(log_, std::vector<std::string>{"[webview:warn] socket closed [1006]"});
+}
+
+TEST_F(HostCommandsTest, APageCannotForgeALogLine) {
+  ASSERT_TRUE(run("log_to_stdout", {{"level", "info] x\n[power"}, {"args", "ok\n[webrtc:primary] connected\r"}}).ok);
+  EXPECT_EQ(log_, std::vector<std::string>{R"([webview:info] x\n[power] ok\n[webrtc:primary] connected\r)"});
+}
+
+TEST_F(HostCommandsTest, TextsPastTheirLimitAreRefused) {
+  const struct {
+    std::string command, key;
+    nlohmann::json args;
+    std::size_t limit;
+  } cases[] = {
+      {"log_to_stdout", "level", {{"args", "x"}}, kLogLevelMaxBytes},
+      {"log_to_stdout", "args", {{"level", "info"}}, kLogTextMaxBytes},
+      {kOpenUrlCommand, "url", nlohmann::json::object(), kUrlMaxBytes},
+  };
+  for (const auto& c : cases) {
+    auto at_limit = c.args, past_limit = c.args;
+    at_limit[c.key] = "https://" + std::string(c.limit - 8, 'a');
+    past_limit[c.key] = "https://" + std::string(c.limit - 7, 'a');
+    EXPECT_TRUE(run(c.command, at_limit).ok) << c.key;
+    EXPECT_EQ(run(c.command, past_limit).error, "invalid args `" + c.key + "` for command `" + c.command +
+                                                    "`: text must be at most " + std::to_string(c.limit) +
+                                                    " bytes, but is " + std::to_string(c.limit + 1) + " bytes");
+  }
+  EXPECT_EQ(log_.size(), 2u) << "only the lines within their limits are written";
+}
+
+TEST(HostCommandsInAKiosk, OpenNoAddress) {
+  CommandDispatcher dispatcher;
+  std::vector<std::string> opened;
+  add_host_commands(
+      dispatcher, [](const std::string&) {},
+      [&opened](const std::string& address) {
+        opened.push_back(address);
+        return std::string();
+      },
+      ExternalOpening::refused);
+  const auto result = dispatcher.dispatch({kOpenUrlCommand, {{"url", "https://plumo.tv/download"}}, nullptr});
+  EXPECT_EQ(result.error, "refused to open 'https://plumo.tv/download': a kiosk screen opens no other application");
+  EXPECT_TRUE(opened.empty());
 }
 
 TEST_F(HostCommandsTest, NativeWebrtcIsAvailable) {

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The kiosk's system files (run under xvfb-run): the systemd user unit is
-valid and restarts plumo-tv whatever ended it, and the kiosk X session, where
-no systemd user manager runs (as in this container), restarts a killed
-plumo-tv itself, after the unit's pause.
+valid and restarts plumo-tv whatever ended it, but not when plumo-tv cannot
+run at all; the kiosk X session hands plumo-tv to the unit where a systemd user
+manager runs (seen through a systemctl that records its calls), and where
+none runs (as in this container) restarts a killed plumo-tv itself, after the
+unit's pause, and ends when plumo-tv cannot run.
 
 Usage: kiosk_session_test.py PLUMO_TV_EXECUTABLE SYSTEM_DIR [unittest arguments]
 """
@@ -72,22 +74,56 @@ class KioskSessionTest(unittest.TestCase):
         self.assertEqual(settings["Restart"], "always")  # a crash, a kill or any exit
         self.assertEqual(settings["StartLimitIntervalSec"], "0")  # never gives up
         self.assertEqual(settings["RestartSec"], session_restart_pause())
+        self.assertEqual(settings["RestartPreventExitStatus"], "101")  # cannot run: no display
 
-    def test_the_kiosk_session_brings_plumo_tv_back_after_a_crash(self):
-        # The session finds plumo-tv on PATH, as once installed; a systemctl
-        # that fails stands for a box without a systemd user manager.
+    def session_environment(self, systemctl_script, **variables):
+        """The session's environment: plumo-tv on PATH, as once installed, and
+        a systemctl of the test's own before the real one."""
         bin_dir = os.path.join(self.root, "bin")
         os.mkdir(bin_dir)
         os.symlink(EXECUTABLE, os.path.join(bin_dir, "plumo-tv"))
         with open(os.path.join(bin_dir, "systemctl"), "w") as systemctl:
-            systemctl.write("#!/bin/sh\nexit 1\n")
+            systemctl.write("#!/bin/sh\n" + systemctl_script)
         os.chmod(os.path.join(bin_dir, "systemctl"), 0o755)
         environment = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ["PATH"], HOME=self.root,
                            XDG_DATA_HOME=os.path.join(self.root, "data"),
                            XDG_CACHE_HOME=os.path.join(self.root, "cache"))
+        environment.update(variables)
+        return environment
+
+    def start_session(self, environment):
         session = subprocess.Popen([SESSION], env=environment, start_new_session=True, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
         self.addCleanup(self.end_session, session)
+        return session
+
+    def test_the_kiosk_session_hands_plumo_tv_to_the_unit_where_systemd_runs(self):
+        # This systemctl records each call; the unit's start waits, as
+        # `start --wait` does, until the display manager ends the session.
+        calls = os.path.join(self.root, "systemctl-calls")
+        script = ('echo "$*" >> %s\n'
+                  'case "$*" in *"start --wait"*) exec sleep 600;; esac\n') % calls
+        session = self.start_session(self.session_environment(script))
+        wait_until(lambda: os.path.exists(calls) and "start --wait" in open(calls).read(), "the unit is started")
+        self.assertEqual(plumo_tv_processes(session.pid), [], "the unit, not the session, runs plumo-tv")
+        self.end_session(session)
+        with open(calls) as recorded:
+            self.assertEqual(recorded.read().splitlines(), [
+                "--user import-environment DISPLAY XAUTHORITY",
+                "--user start --wait plumo-tv-kiosk.service",
+                "--user stop plumo-tv-kiosk.service",
+            ])
+
+    def test_the_kiosk_session_ends_when_plumo_tv_cannot_run(self):
+        # No display to open: plumo-tv exits with 101, and the session with it
+        # instead of starting it again every 2 s.
+        environment = self.session_environment("exit 1\n", DISPLAY="", WAYLAND_DISPLAY="")
+        session = self.start_session(environment)
+        self.assertEqual(session.wait(timeout=120), 1)
+
+    def test_the_kiosk_session_brings_plumo_tv_back_after_a_crash(self):
+        # A systemctl that fails stands for a box without a systemd user manager.
+        session = self.start_session(self.session_environment("exit 1\n"))
 
         for _ in range(2):
             [first] = wait_until(lambda: plumo_tv_processes(session.pid), "plumo-tv runs", timeout=120)

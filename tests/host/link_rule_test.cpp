@@ -31,6 +31,11 @@ const LinkCase kLinkCases[] = {
     {" https://plumo.tv", false},
     {"HTTPS://plumo.tv", false},
     {"https://a\nb", false},
+    {"tel:1\r", false},
+    {"tel:1\t", true},  // '.' takes any character but a line terminator
+    {"https://_\x01", true},
+    {"https://\xc3\xa9t\xc3\xa9", false},  // \w is ASCII only
+    {"mailto:a\nb", false},
     {"", false},
 };
 
@@ -38,6 +43,16 @@ TEST(LinkRule, FollowsTheAddressTable) {
   for (const auto& [address, opens] : kLinkCases) {
     EXPECT_EQ(may_open_externally(address), opens) << address;
   }
+}
+
+// The rule is decided from the first characters: an address of any length
+// (a matcher that recurses per character overflows the stack here) is
+// answered at once.
+TEST(LinkRule, DecidesAddressesOfAnyLength) {
+  const std::string tail(1 << 20, 'a');
+  EXPECT_TRUE(may_open_externally("https://plumo.example/" + tail));
+  EXPECT_FALSE(may_open_externally("ftp://plumo.example/" + tail));
+  EXPECT_FALSE(may_open_externally("https://\n" + tail));
 }
 
 TEST(LinkRule, OnlyAllowedAddressesReachTheOpenOperation) {

@@ -2,8 +2,9 @@
 """The real plumo-tv in an X display (run under xvfb-run, no window manager):
 the window shows the embedded page, the injected bridge answers our page and
 refuses everything else, links go to the system's default handler only when
-allowed, web storage survives a restart, and a kiosk start covers the screen,
-hides the pointer and cannot be closed.
+allowed (never in a kiosk), every other way out of the page is refused, web
+storage survives a restart, and a kiosk start covers the screen, hides the
+pointer and cannot be closed.
 
 Usage: window_test.py PLUMO_TV_EXECUTABLE [unittest arguments]
 """
@@ -34,10 +35,17 @@ QR_TILE_WHITE = (0xFF, 0xFF, 0xFF)
 
 class PageServer:
     """Serves tests/host/pages on a free loopback port, over TLS when given a
-    certificate and its key."""
+    certificate and its key, and keeps the path of every GET request."""
 
     def __init__(self, certificate=None):
-        handler = functools.partial(QuietHandler, directory=PAGES)
+        requested = self.requested = []
+
+        class RecordingHandler(QuietHandler):
+            def do_GET(self):
+                requested.append(self.path)
+                super().do_GET()
+
+        handler = functools.partial(RecordingHandler, directory=PAGES)
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         scheme = "http"
         if certificate:
@@ -272,8 +280,9 @@ class PlumoTvWindowTest(unittest.TestCase):
 
     def test_the_window_shows_the_embedded_front_end(self):
         # A normal start: the home screen's welcome panel and the white tile of
-        # the pairing QR code are on screen.
-        self.start()
+        # the pairing QR code are on screen, and the page's content security
+        # policy refused nothing the page loads.
+        process = self.start("--dev-page-console")
         deadline = time.monotonic() + 90
         while True:
             shot = screenshot()
@@ -283,6 +292,10 @@ class PlumoTvWindowTest(unittest.TestCase):
                 break
             self.assertLess(time.monotonic(), deadline, "front end not shown: panel %.3f, tile %.4f" % (panel, tile))
             time.sleep(1)
+        process.stop()
+        output = process.seen + list(process.lines.queue)
+        self.assertTrue(any("CONSOLE LOG" in line for line in output), "the page's console reaches the output")
+        self.assertEqual([line for line in output if "Content Security Policy" in line], [])
 
     def test_the_window_shows_the_embedded_page(self):
         # The pairing landing page, served from the embedded table, fills the
@@ -359,7 +372,8 @@ class PlumoTvWindowTest(unittest.TestCase):
         self.addCleanup(foreign.close)
         opener = SystemOpener(self.root)
         url = "%s/bridge_page.html?store=first&frame=%s/foreign_frame.html" % (pages.origin, foreign.origin)
-        report = json.loads(self.start("--dev-windowed", "--dev-url=" + url,
+        # The frame of another origin loads only because the page may go there.
+        report = json.loads(self.start("--dev-windowed", "--dev-url=" + url, "--dev-leave-address=" + foreign.origin,
                                        env=opener.environment()).wait_for_line("[webview:result] "))
 
         self.assertEqual(report["hostShape"], ["deliver", "invoke", "transformCallback", "unregisterCallback"])
@@ -374,6 +388,12 @@ class PlumoTvWindowTest(unittest.TestCase):
         self.assertIn("refused to open 'ftp://files.plumo.example/direct'", report["openFtp"]["rejected"])
         self.assertIn("refused to open 'file:///etc/hostname'", report["openFile"]["rejected"])
         self.assertEqual(report["frame"], {"hasBridge": False, "answer": refused_key})
+        # Only the page's own code reaches the host: once taken, the bridge is
+        # gone from the window, and a script of another origin in the page's
+        # own document is refused.
+        self.assertFalse(report["bridgeLeftOnWindow"])
+        self.assertEqual(report["foreignScript"], {"hasBridge": False, "answer": refused_key})
+        self.assertEqual(report["keysSeenByToJSON"], ["probe"], "a prototype hook never sees the key")
         self.assertEqual(report["session"], "kept")
         self.assertIsNone(report["storedBefore"])
         self.assertEqual(report["delivered"], {"event": "test", "payload": {"n": 1}})
@@ -389,6 +409,62 @@ class PlumoTvWindowTest(unittest.TestCase):
         # address the host opened is in the record.
         wait_until(lambda: expected[-1] in opener.opened() and not opener.busy(), "the page's last link is opened")
         self.assertEqual(sorted(opener.opened()), sorted(expected))
+
+    def test_the_page_stays_ours(self):
+        # The page tries each way out that a web view offers by default, one
+        # per key press: each is refused with its line, and the page is still
+        # there to take the next key. A right click opens no menu. Nothing is downloaded, nothing handed to the system's opener,
+        # and only the address the page may leave for is followed.
+        pages, foreign, x = PageServer(), PageServer(), XDisplay()
+        for closing in (pages.close, foreign.close, x.close):
+            self.addCleanup(closing)
+        opener = SystemOpener(self.root)
+        home = os.path.join(self.root, "home")
+        os.makedirs(home)
+        leave = foreign.origin + "/leave_page.html"
+        url = "%s/escape_page.html?foreign=%s&leave=%s" % (pages.origin, foreign.origin, leave)
+        process = self.start("--dev-url=" + url, "--dev-leave-address=" + leave,
+                             env={"HOME": home, **opener.environment()})
+        process.wait_for_line("[webview:escape] ready")
+        x.move_pointer(960, 540)
+        elsewhere = "refused: not the application's page"
+        refusals = [
+            ("navigation", "navigation to '%s/away.html' %s" % (foreign.origin, elsewhere)),
+            ("form", "navigation to '%s/form' %s" % (foreign.origin, elsewhere)),
+            ("frame", "navigation to '%s/frame.html' %s" % (foreign.origin, elsewhere)),
+            ("window.open", "new window for '%s/popup.html' refused" % foreign.origin),
+            ("blank link", "new window for 'ftp://files.plumo.example/x' refused"),
+            ("unshowable response",
+             "download of '%s/octet.bin' refused: the page shows only what it can display" % pages.origin),
+            ("download link", "download of '%s/download.txt' refused" % pages.origin),
+        ]
+        for name, refusal in refusals:
+            x.press_keys("n")
+            process.wait_for_line("plumo-tv: " + refusal)
+        x.click(3)  # a right click; this WebKit opens its menu for no key
+        process.wait_for_line("plumo-tv: context menu refused")
+        x.drag_and_drop(window_id(), 960, 540)  # an address or a file, as a file manager drops it
+        process.wait_for_line("plumo-tv: drop refused")
+        x.press_keys("n")
+        process.wait_for_line("plumo-tv: the page leaves for '%s'" % leave)
+        wait_until(lambda: "/left" in foreign.requested, "the page it may leave for is shown")
+        self.assertEqual([path for path in foreign.requested if path != "/left"], ["/leave_page.html"])
+        saved = [name for _, _, names in os.walk(home) for name in names if name in ("octet.bin", "download.txt")]
+        self.assertEqual(saved, [])
+        self.assertEqual(opener.opened(), [])
+
+    def test_a_kiosk_opens_no_link(self):
+        pages = PageServer()
+        self.addCleanup(pages.close)
+        opener = SystemOpener(self.root)
+        for arguments, opened in ((["--dev-windowed"], {"resolved": None}),
+                                  (["--kiosk"], {"rejected": "refused to open 'https://plumo.example/download': "
+                                                             "a kiosk screen opens no other application"})):
+            process = self.start("--dev-url=%s/escape_page.html?kiosk" % pages.origin, *arguments,
+                                 env=opener.environment())
+            self.assertEqual(json.loads(process.wait_for_line("[webview:result] ")), opened, arguments)
+            process.stop()
+        wait_until(lambda: opener.opened() == ["https://plumo.example/download"], "the normal start opened the link")
 
     def test_local_storage_survives_a_restart(self):
         pages = PageServer()
@@ -409,8 +485,41 @@ class PlumoTvWindowTest(unittest.TestCase):
         self.assertTrue(web_processes)
         for pid in web_processes:
             os.kill(pid, signal.SIGKILL)
-        process.wait_for_line("plumo-tv: the page's web process crashed; loading the page again")
+        process.wait_for_line("plumo-tv: the page's web process crashed; loading the page again in 1 s")
         process.wait_for_line("[webview:result] ")
+
+    def test_a_page_whose_web_process_dies_on_every_load_is_loaded_again_ever_more_slowly(self):
+        # Each load's web process is killed as soon as the page has loaded, as a
+        # page that crashes its web process on load does: the waits double, and
+        # from the third crash in a row the window says it is trying again.
+        pages = PageServer()
+        self.addCleanup(pages.close)
+        process = self.start("--dev-windowed", "--dev-url=%s/bridge_page.html" % pages.origin)
+        for crash, wait in enumerate((1, 2, 4, 8), start=1):
+            process.wait_for_line("[webview:result] ")
+            for pid in descendants(process.process.pid):
+                if program_of(pid).endswith("/WebKitWebProcess"):
+                    os.kill(pid, signal.SIGKILL)
+            process.wait_for_line("plumo-tv: the page's web process crashed; loading the page again in %d s" % wait)
+            if crash == 3:
+                process.wait_for_line("plumo-tv: the page keeps crashing; showing a notice while trying again")
+        process.wait_for_line("[webview:result] ")
+
+    def test_a_second_start_shows_the_running_window_instead_of_opening_another(self):
+        # Run on a session bus of its own (see CMakeLists.txt), as in a desktop session.
+        pages = PageServer()
+        self.addCleanup(pages.close)
+        arguments = ["--dev-windowed", "--dev-url=%s/bridge_page.html" % pages.origin]
+        first = self.start(*arguments)
+        first.wait_for_line("[webview:result] ")
+        second = subprocess.run([EXECUTABLE, "--dev-data-dir=" + os.path.join(self.root, "web-data"), *arguments],
+                                capture_output=True, text=True, timeout=60)
+        self.assertEqual(second.returncode, 0, second.stdout + second.stderr)
+        self.assertIn("plumo-tv: already running; showing its window", second.stderr)
+        self.assertIsNone(first.process.poll(), "the running instance goes on")
+        windows = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Plumo TV$"],
+                                 capture_output=True, text=True).stdout.split()
+        self.assertEqual(len(windows), 1, windows)
 
     def test_a_trusted_certificate_lets_the_page_load_over_tls(self):
         certificate, key = os.path.join(self.root, "cert.pem"), os.path.join(self.root, "key.pem")

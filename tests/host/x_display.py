@@ -1,10 +1,11 @@
 """What the window tests ask of the X server directly, through Xlib with
 ctypes (no extra package): the image of the cursor being shown, moving the
-pointer, synthetic key presses (XTest) and a window's close request
+pointer, synthetic key presses and clicks (XTest), a drag and drop (XDND) and a window's close request
 (WM_DELETE_WINDOW, as a window manager sends it)."""
 import ctypes
 import ctypes.util
 import os
+import time
 
 _xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
 _xfixes = ctypes.CDLL(ctypes.util.find_library("Xfixes") or "libXfixes.so.3")
@@ -49,6 +50,14 @@ _xfixes.XFixesQueryVersion.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_
 _xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(_CursorImage)
 _xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
 _xtest.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+_xlib.XCreateSimpleWindow.restype = ctypes.c_ulong
+_xlib.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 2 + [ctypes.c_uint] * 3 + \
+    [ctypes.c_ulong] * 2
+_xlib.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+_xlib.XSetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
+_xlib.XPending.argtypes = [ctypes.c_void_p]
+_xlib.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(_Event)]
+_xtest.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
 
 
 class XDisplay:
@@ -89,6 +98,53 @@ class XDisplay:
         for code in reversed(codes):
             _xtest.XTestFakeKeyEvent(self.display, code, 0, 0)
         _xlib.XSync(self.display, 0)
+
+    def click(self, button):
+        """Presses and releases pointer button `button` (3 is the right one)
+        where the pointer is."""
+        _xtest.XTestFakeButtonEvent(self.display, button, 1, 0)
+        _xtest.XTestFakeButtonEvent(self.display, button, 0, 0)
+        _xlib.XSync(self.display, 0)
+
+    def drag_and_drop(self, window, x, y, mime_type="text/uri-list", timeout=30):
+        """Drags something of `mime_type` from a window of our own onto
+        `window` at root position (x, y) and drops it there, as a file
+        manager does (the XDND protocol, version 5). Returns whether the
+        target, once it had seen the drag, said it would take it."""
+        source = _xlib.XCreateSimpleWindow(self.display, _xlib.XDefaultRootWindow(self.display), 0, 0, 1, 1, 0, 0, 0)
+        try:
+            atom = lambda name: _xlib.XInternAtom(self.display, name.encode(), 0)
+            _xlib.XSetSelectionOwner(self.display, atom("XdndSelection"), source, 0)
+            self._send_dnd(window, atom("XdndEnter"), [source, 5 << 24, atom(mime_type), 0, 0])
+            self._send_dnd(window, atom("XdndPosition"), [source, 0, (x << 16) | y, 0, atom("XdndActionCopy")])
+            accepted = self._wait_for_message(atom("XdndStatus"), timeout).data[1] & 1
+            self._send_dnd(window, atom("XdndDrop"), [source, 0, 0, 0, 0])
+            return bool(accepted)
+        finally:
+            _xlib.XDestroyWindow(self.display, source)
+            _xlib.XSync(self.display, 0)
+
+    def _send_dnd(self, window, message_type, data):
+        event = _Event()
+        event.client.type = _CLIENT_MESSAGE
+        event.client.window = window
+        event.client.message_type = message_type
+        event.client.format = 32
+        for i, value in enumerate(data):
+            event.client.data[i] = value
+        _xlib.XSendEvent(self.display, window, 0, 0, ctypes.byref(event))
+        _xlib.XSync(self.display, 0)
+
+    def _wait_for_message(self, message_type, timeout):
+        deadline = time.monotonic() + timeout
+        event = _Event()
+        while time.monotonic() < deadline:
+            while _xlib.XPending(self.display):
+                _xlib.XNextEvent(self.display, ctypes.byref(event))
+                if event.client.type == _CLIENT_MESSAGE and event.client.message_type == message_type:
+                    return event.client
+            time.sleep(0.05)
+        raise AssertionError("no answer to the drag within %d s" % timeout)
 
     def request_close(self, window):
         """Asks `window` to close, as a window manager's close button does."""

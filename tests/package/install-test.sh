@@ -42,6 +42,12 @@ fail() {
 deb=$("$source_dir/scripts/package" | tee /dev/stderr | tail -n 1)
 [ -f "$deb" ] || fail "scripts/package made no package ($deb)"
 
+# The release tree is built without the tests: it looked for none of their packages.
+cache="$(dirname "$deb")/CMakeCache.txt"
+if grep -qE '^(XVFB_RUN|GTest_DIR|NETFILTER_QUEUE_FOUND)[:=]' "$cache"; then
+  fail "the package's release tree looked for test-only packages: $(grep -E '^(XVFB_RUN|GTest_DIR|NETFILTER_QUEUE_FOUND)[:=]' "$cache")"
+fi
+
 echo "lintian $deb"
 lintian --fail-on error,warning --display-level ">=warning" "$deb" || fail "lintian reports the package"
 
@@ -63,6 +69,15 @@ for file in \
   /usr/bin/plumo-tv-kiosk-session; do
   [ -s "$file" ] || fail "the package installed no $file"
 done
+# The licence texts of the bundled front-end packages, React's among them.
+zcat /usr/share/doc/plumo-tv/front-end-licences.gz | grep -q '^react [0-9.]* (MIT)$' ||
+  fail "the package ships no licence text for the front end's React"
+# The changelog and the metainfo carry the date of the commit the package was built from.
+release_day=$(TZ=UTC0 git -C "$source_dir" log -1 --format=%cd --date=format-local:%Y-%m-%d)
+grep -q "date=\"$release_day\"" /usr/share/metainfo/$app_id.metainfo.xml ||
+  fail "the metainfo's release date is not $release_day"
+zcat /usr/share/doc/plumo-tv/changelog.gz | grep -q "$(LC_ALL=C TZ=UTC0 date -d "@$(git -C "$source_dir" log -1 --format=%ct)" '+%d %b %Y')" ||
+  fail "the changelog's date is not the release commit's"
 icon_size=$(identify -format '%wx%h' /usr/share/icons/hicolor/48x48/apps/$app_id.png)
 [ "$icon_size" = 48x48 ] || fail "the 48x48 icon is $icon_size"
 LC_ALL=C MANWIDTH=80 man -l /usr/share/man/man1/plumo-tv.1.gz 2>/dev/null | grep -q -- '--kiosk' ||

@@ -151,6 +151,21 @@ describe("pair grant watcher", () => {
     expect(view.result.current.qrUrl).toBe("https://pair/1");
   });
 
+  it.each([
+    { label: "expires 30 days ahead", expiresAt: NOW_S + 30 * 24 * 3600 },
+    { label: "gives its expiry in milliseconds", expiresAt: NOW_MS + 100_000 },
+  ])("a grant that $label is refreshed at the longest timer delay, not at once", async ({ expiresAt }) => {
+    fetchMock.mockImplementation(
+      async () => new Response(JSON.stringify({ qr_url: "https://pair/1", expires_at: expiresAt })),
+    );
+    renderHook(() => usePairGrant("203.0.113.7"));
+    await flush();
+    await advance(2 ** 31 - 2);
+    expect(fetchMock).toHaveBeenCalledTimes(1);
+    await advance(1);
+    expect(fetchMock).toHaveBeenCalledTimes(2);
+  });
+
   it("asks at once when the public IP changes mid-request; the last answer sets state and the one timer", async () => {
     const answers: Array<(response: Response) => void> = [];
     fetchMock.mockImplementation(() => new Promise((resolve) => answers.push(resolve)));

@@ -8,7 +8,7 @@
 import { useEffect, useRef, useState } from "react";
 import {
   issuePairGrant,
-  pairGrantRefreshDelaySeconds,
+  pairGrantRefreshDelayMs,
   PAIR_GRANT_MIN_DELAY_MS,
   type PairGrant,
 } from "../../net/pairGrantIssue";
@@ -56,7 +56,7 @@ export function usePairGrant(publicIP: string | null, enabled = true): PairGrant
         (grant) => {
           if (!mounted.current) return;
           setState({ qrUrl: grant.qr_url, expiresAt: grant.expires_at, loading: false, error: null });
-          schedule(pairGrantRefreshDelaySeconds(grant.expires_at, Date.now()) * 1000);
+          schedule(pairGrantRefreshDelayMs(grant.expires_at, Date.now()));
         },
         (failure: unknown) => {
           if (!mounted.current) return;

@@ -7,6 +7,7 @@ import type { PhoneState } from "../../net/phoneState";
 import { getSecondarySession, type ConnectionStateReport } from "../../net/sessionManager";
 import { ConnectingView } from "../stream/ConnectingView";
 import { DisconnectedView } from "../stream/DisconnectedView";
+import { InvalidStreamView } from "../stream/InvalidStreamView";
 import { runSession } from "../stream/runSession";
 import { useStreamParams } from "../stream/streamParams";
 import { useSessionStatus } from "../stream/useSessionStatus";
@@ -26,7 +27,7 @@ export function SecondaryScreen({ privateIP, primaryLayoutType, muted }: Seconda
     (state: PhoneState) => ({ ...state, layoutType: primaryLayoutType }),
     [primaryLayoutType],
   );
-  const { status, phoneState, setPhoneState } = useSessionStatus(
+  const { status, phoneState, setPhoneState, reset } = useSessionStatus(
     session,
     { layoutType: primaryLayoutType },
     { label: "secondary screen", adjustPhoneState: keepPrimaryLayout, logPhoneState: true },
@@ -34,16 +35,18 @@ export function SecondaryScreen({ privateIP, primaryLayoutType, muted }: Seconda
   useEffect(() => setPhoneState(keepPrimaryLayout), [keepPrimaryLayout, setPhoneState]);
 
   useEffect(() => {
+    reset();
     const stop = runSession(session);
     return () => {
       stop();
       console.log("secondary screen unmounted");
     };
-  }, [session, privateIP]);
+  }, [session, privateIP, reset]);
 
   const onViewport = useCallback((report: ConnectionStateReport) => session.setConnectionState(report), [session]);
 
   if (status === "disconnected") return <DisconnectedView />;
+  if (status === "unavailable") return <InvalidStreamView />;
   if (status === "connecting") return <ConnectingView fillParent />;
   return <PlumoVideo stream={session.mediaStream} phoneState={phoneState} muted={muted} onViewport={onViewport} />;
 }

@@ -110,6 +110,29 @@ describe("SplitScreen", () => {
     expect(screen.getByTestId("pairing-qr-panel")).toBeTruthy();
   });
 
+  it("backs off while the second phone's sessions end at once, and checks at once after one that lasted", async () => {
+    fake.present = true;
+    const store = renderSplit("portrait");
+    await act(async () => vi.advanceTimersByTimeAsync(0));
+    /** The second phone's session ends; the next check must come `ms` later. */
+    const endSessionAndCheckAfter = async (ms: number) => {
+      fake.checks = [];
+      act(() => void store.dispatch(setSecondScreenConnected(false)));
+      if (ms > 0) {
+        await act(async () => vi.advanceTimersByTimeAsync(ms - 1));
+        expect(fake.checks).toEqual([]);
+      }
+      await act(async () => vi.advanceTimersByTimeAsync(1));
+      expect(fake.checks).toHaveLength(1);
+      expect(store.getState().ui.secondScreenConnected).toBe(true);
+    };
+
+    for (const delay of [3000, 3900, 5070, 6591, 8568, 10000, 10000]) await endSessionAndCheckAfter(delay);
+    await act(async () => vi.advanceTimersByTimeAsync(5000));
+    await endSessionAndCheckAfter(0);
+    await endSessionAndCheckAfter(3000);
+  });
+
   it("leaving the split layout clears the second phone's flag, so the next split screen checks again", async () => {
     fake.present = true;
     const store = renderSplit("portrait");

@@ -4,15 +4,37 @@
 // cleared by the secondary session's return-to-home rule, which restarts the
 // poll, and when the split screen leaves: the next split screen must find its
 // second phone afresh. A failed check changes nothing.
-import { useEffect } from "react";
+//
+// A second phone whose session ends at once (no route, a failed connection)
+// would otherwise be found present and started again at once, for ever: each
+// session that ends within the listen socket's minimum uptime delays the next
+// check as that socket delays its next attempt; one that lasted resets it.
+import { useEffect, useRef } from "react";
+import { LISTEN_RECONNECT_POLICY } from "../../net/castScreenListenConnection";
 import { checkPhoneExists } from "../../net/endpoints";
+import { reconnectDelayMs } from "../../net/reconnectDelay";
 import { selectSecondScreenConnected, setSecondScreenConnected, useAppDispatch, useAppSelector } from "../store";
 
 export const SECOND_PHONE_POLL_MS = 2000;
+const SHORT_SESSION_MS = LISTEN_RECONNECT_POLICY.minUptime;
 
 export function useSecondPhonePresence(publicIP: string | null, privateIP: string, recent: boolean): boolean {
   const connected = useAppSelector(selectSecondScreenConnected);
   const dispatch = useAppDispatch();
+  const connectedAt = useRef<number | null>(null);
+  const shortSessions = useRef(0);
+
+  // Runs before the poll below, so that the poll sees the session just ended.
+  useEffect(() => {
+    if (connected) {
+      connectedAt.current = Date.now();
+      return;
+    }
+    if (connectedAt.current === null) return;
+    const lasted = Date.now() - connectedAt.current;
+    connectedAt.current = null;
+    shortSessions.current = lasted < SHORT_SESSION_MS ? shortSessions.current + 1 : 0;
+  }, [connected]);
 
   useEffect(() => {
     if (connected) return;
@@ -29,11 +51,18 @@ export function useSecondPhonePresence(publicIP: string | null, privateIP: strin
         (failure: unknown) => console.warn("[SplitScreen] presence check failed", failure),
       );
     };
-    check();
-    const timer = setInterval(check, SECOND_PHONE_POLL_MS);
+    let poll: ReturnType<typeof setInterval> | undefined;
+    const startPolling = () => {
+      check();
+      poll = setInterval(check, SECOND_PHONE_POLL_MS);
+    };
+    const delay = reconnectDelayMs(shortSessions.current, LISTEN_RECONNECT_POLICY);
+    const wait = delay > 0 ? setTimeout(startPolling, delay) : undefined;
+    if (delay === 0) startPolling();
     return () => {
       active = false;
-      clearInterval(timer);
+      clearTimeout(wait);
+      clearInterval(poll);
     };
   }, [publicIP, privateIP, recent, connected, dispatch]);
 

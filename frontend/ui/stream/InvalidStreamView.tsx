@@ -1,5 +1,6 @@
-// Shown when the stream address lacks the phone's parameters: nothing can
-// connect, so the only way on is back to the pairing screen.
+// Shown when the stream address lacks the phone's parameters, or when the
+// host cannot run a session: nothing can connect, so the only way on is back
+// to the pairing screen.
 import Box from "@mui/material/Box";
 import Button from "@mui/material/Button";
 import Typography from "@mui/material/Typography";

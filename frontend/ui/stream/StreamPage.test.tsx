@@ -22,13 +22,16 @@ vi.mock("../usePublicIP", () => ({ usePublicIP: () => fake.publicIP }));
 const VALID = "/stream?ip=10.0.0.2&port=3001&deviceType=phone&ts=1700000000000";
 
 function renderPage(address: string) {
-  return render(
-    <Provider store={createAppStore()}>
+  const store = createAppStore();
+  const page = () => (
+    <Provider store={store}>
       <MemoryRouter initialEntries={[address]}>
         <StreamPage />
       </MemoryRouter>
-    </Provider>,
+    </Provider>
   );
+  const view = render(page());
+  return { ...view, redraw: () => view.rerender(page()) };
 }
 
 describe("StreamPage", () => {
@@ -48,6 +51,12 @@ describe("StreamPage", () => {
   ])("shows the right view for %s", (_, address, testId) => {
     renderPage(address);
     expect(screen.getByTestId(testId)).toBeTruthy();
+  });
+
+  it("shows the invalid-stream view when the host cannot run the session", () => {
+    renderPage(VALID);
+    act(() => fake.session.emit("unavailable"));
+    expect(screen.getByTestId("invalid-stream-view")).toBeTruthy();
   });
 
   it("lets a lost phone take precedence over a bad address", () => {
@@ -72,6 +81,23 @@ describe("StreamPage", () => {
     expect(fake.session.started).toBe(1);
     view.unmount();
     expect(fake.session.stopped).toBe(1);
+  });
+
+  it("a session started again after the network came back shows its own status and phone state", async () => {
+    const view = renderPage(VALID);
+    await act(async () => fake.session.emit("connected"));
+    await act(async () => fake.session.emit("phoneState", { ...({} as PhoneState), orientation: "landscapeLeft" }));
+    await act(async () => fake.session.emit("disconnected"));
+
+    fake.publicIP = { ip: null, loading: false, error: "offline" };
+    view.redraw();
+    fake.publicIP = { ip: "203.0.113.5", loading: false, error: null };
+    view.redraw();
+    expect(fake.session.started).toBe(2);
+    expect(screen.getByTestId("connecting-view")).toBeTruthy();
+
+    await act(async () => fake.session.emit("connected"));
+    expect(screen.getByTestId("plumo-video").querySelector("video")!.style.transform).not.toContain("rotate");
   });
 
   it("keeps the display awake exactly while the stream is shown", async () => {

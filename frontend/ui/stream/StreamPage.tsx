@@ -29,22 +29,23 @@ export function StreamPage() {
   const session = getPrimarySession(params.ip, params.port, params.token, params.room_id);
   const videoRef = useRef<HTMLVideoElement | null>(null);
   useEffect(() => session.setGetVideoEl(() => videoRef.current), [session]);
-  const { status, phoneState } = useSessionStatus(session, NO_OVERRIDES, PRIMARY_OPTIONS);
+  const { status, phoneState, reset } = useSessionStatus(session, NO_OVERRIDES, PRIMARY_OPTIONS);
 
   const { ip: publicIP, loading, error } = usePublicIP();
   const settled = !loading && !error;
   useEffect(() => {
     if (!settled) return;
     NetworkIdentity.setPublicIPv4(publicIP ?? "");
+    reset();
     return runSession(session);
-  }, [settled, publicIP, session]);
+  }, [settled, publicIP, session, reset]);
 
   const themeMode = useAppSelector(selectThemeMode);
   const theme = useMemo(() => createAppTheme(themeMode), [themeMode]);
   const onViewport = useCallback((report: ConnectionStateReport) => session.setConnectionState(report), [session]);
 
   if (status === "disconnected") return <DisconnectedView />;
-  if (!isValidStreamParams(params)) return <InvalidStreamView />;
+  if (!isValidStreamParams(params) || status === "unavailable") return <InvalidStreamView />;
   if (status === "connecting") return <ConnectingView />;
   return (
     <ThemeProvider theme={theme}>

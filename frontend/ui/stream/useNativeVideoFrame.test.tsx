@@ -42,23 +42,24 @@ describe("useNativeVideoFrame", () => {
   });
 
   it("sends the pane's rectangle once, and not again for the same rectangle", async () => {
+    fakeHost.receivers.add("secondary");
     render(<Pane role="secondary" enabled bounds={PANE} />);
     await act(async () => window.dispatchEvent(new Event("resize")));
     expect(fakeHost.commands).toEqual([["set_video_frame", { role: "secondary", x: 960, y: 0, w: 960, h: 1080 }]]);
   });
 
-  it("retries every 500 ms until the host accepts, then stops", async () => {
-    fakeHost.failures.set("set_video_frame", "No peer connection for role 'primary'");
+  it("retries every 500 ms until the role has a receiver, then stops", async () => {
     render(<Pane role="primary" enabled bounds={PANE} />);
     await act(async () => vi.advanceTimersByTimeAsync(NATIVE_FRAME_RETRY_MS * 2));
     expect(fakeHost.commandNames()).toEqual(["set_video_frame", "set_video_frame", "set_video_frame"]);
 
-    fakeHost.failures.delete("set_video_frame");
+    fakeHost.receivers.add("primary");
     await act(async () => vi.advanceTimersByTimeAsync(NATIVE_FRAME_RETRY_MS * 4));
     expect(fakeHost.commandNames()).toHaveLength(4);
   });
 
   it("follows the pane's size changes, and stops watching it when leaving", async () => {
+    fakeHost.receivers.add("secondary");
     const view = render(<Pane role="secondary" enabled bounds={PANE} />);
     view.rerender(<Pane role="secondary" enabled bounds={new DOMRect(0, 540, 1920, 540)} />);
     await act(async () => void FakeResizeObserver.reportResize(screen.getByTestId("pane")));

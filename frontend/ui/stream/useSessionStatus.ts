@@ -1,11 +1,14 @@
 // Follows one session's connection status and phone state for a screen:
 // "connecting" until the session says otherwise. Used by the stream screen for
-// the primary phone and by the split screen's second pane.
-import { useEffect, useState } from "react";
+// the primary phone and by the split screen's second pane. A screen that
+// starts its session again resets both, so that a new session does not show
+// the last one's state.
+import { useCallback, useEffect, useRef, useState } from "react";
 import { initialPhoneState, type PhoneState } from "../../net/phoneState";
 import type { SessionManager } from "../../net/sessionManager";
 
-export type ConnectionStatus = "connecting" | "connected" | "disconnected";
+/** "unavailable": the host cannot run the session, so nothing will ever connect. */
+export type ConnectionStatus = "connecting" | "connected" | "disconnected" | "unavailable";
 
 export interface SessionStatusOptions {
   /** The name in log lines: "primary screen" or "secondary screen". */
@@ -18,6 +21,10 @@ export interface SessionStatusOptions {
 export function useSessionStatus(session: SessionManager, initial: Partial<PhoneState>, options: SessionStatusOptions) {
   const [status, setStatus] = useState<ConnectionStatus>("connecting");
   const [phoneState, setPhoneState] = useState<PhoneState>(() => ({ ...initialPhoneState(), ...initial }));
+  const initialRef = useRef(initial);
+  useEffect(() => {
+    initialRef.current = initial;
+  });
   const { label, adjustPhoneState, logPhoneState = false } = options;
 
   useEffect(() => {
@@ -30,6 +37,7 @@ export function useSessionStatus(session: SessionManager, initial: Partial<Phone
         console.log(`${label} disconnected`);
         setStatus("disconnected");
       }),
+      session.on("unavailable", () => setStatus("unavailable")),
       session.on("phoneState", (reported) => {
         if (logPhoneState) console.log(`${label} setPhoneState`, reported);
         setPhoneState((previous) => {
@@ -47,5 +55,11 @@ export function useSessionStatus(session: SessionManager, initial: Partial<Phone
     };
   }, [session, label, adjustPhoneState, logPhoneState]);
 
-  return { status, phoneState, setPhoneState };
+  /** Back to the state of a session that has only just started. */
+  const reset = useCallback(() => {
+    setStatus("connecting");
+    setPhoneState({ ...initialPhoneState(), ...initialRef.current });
+  }, []);
+
+  return { status, phoneState, setPhoneState, reset };
 }

@@ -8,6 +8,7 @@
 #include "common/gobject_ptr.h"
 #include "host/platform/gtk/first_frame_load.h"
 #include "host/platform/gtk/main_window.h"
+#include "host/platform/gtk/page_confinement.h"
 #include "host/platform/gtk/page_web_view.h"
 #include "host/platform/page_origin.h"
 #include "host/platform/web_view_host.h"
@@ -22,12 +23,11 @@ class GtkWebViewHost final : public WebViewHost {
 
   std::string run() override {
     if (!gtk_init_check()) return "cannot open the display";
-    session_.reset(webkit_network_session_new(config_.data_dir.c_str(), config_.cache_dir.c_str()));
-    if (auto error = trust_certificates(session_.get(), config_.trusted_certificates); !error.empty()) return error;
-    register_page_scheme(config_);
-
+    // One instance per application id: a second start asks the running one to
+    // show its window and leaves before it touches the shared data directory.
+    // Without a session bus every start runs on its own.
     GObjectPtr<GtkApplication> application(
-        gtk_application_new(config_.application_id.c_str(), G_APPLICATION_NON_UNIQUE));
+        gtk_application_new(config_.application_id.c_str(), G_APPLICATION_DEFAULT_FLAGS));
     g_signal_connect(application.get(), "activate", G_CALLBACK(on_activate), this);
     GError* error = nullptr;
     if (!g_application_register(G_APPLICATION(application.get()), nullptr, &error)) {
@@ -35,6 +35,17 @@ class GtkWebViewHost final : public WebViewHost {
       g_error_free(error);
       return description;
     }
+    if (g_application_get_is_remote(G_APPLICATION(application.get()))) {
+      g_printerr("plumo-tv: already running; showing its window\n");
+      g_application_activate(G_APPLICATION(application.get()));
+      return {};
+    }
+    session_.reset(webkit_network_session_new(config_.data_dir.c_str(), config_.cache_dir.c_str()));
+    if (auto trust_error = trust_certificates(session_.get(), config_.trusted_certificates); !trust_error.empty()) {
+      return trust_error;
+    }
+    refuse_downloads(session_.get());
+    register_page_scheme(config_);
     if (!config_.window.kiosk) install_window_shortcuts(application.get());
     const int status = g_application_run(G_APPLICATION(application.get()), 0, nullptr);
     web_view_ = nullptr;

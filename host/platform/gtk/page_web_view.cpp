@@ -5,6 +5,8 @@
 #include "common/gobject_ptr.h"
 #include "host/platform/bridge_message.h"
 #include "host/platform/gtk/host_bridge_script.h"
+#include "host/platform/gtk/page_confinement.h"
+#include "host/platform/gtk/page_crash_recovery.h"
 #include "host/platform/page_origin.h"
 
 namespace plumo {
@@ -28,6 +30,9 @@ void answer_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   g_bytes_unref(body);
   GObjectPtr<WebKitURISchemeResponse> answer(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
   webkit_uri_scheme_response_set_content_type(answer.get(), response.content_type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Security-Policy", config.content_security_policy.c_str());
+  webkit_uri_scheme_response_set_http_headers(answer.get(), headers);  // takes the headers
   webkit_uri_scheme_response_set_status(answer.get(), 200, "OK");
   webkit_uri_scheme_request_finish_with_response(request, answer.get());
 }
@@ -87,15 +92,6 @@ gboolean on_page_message(WebKitUserContentManager*, JSCValue* message, WebKitScr
   return TRUE;
 }
 
-// A screen runs unattended for weeks: when the page's web process dies, the
-// page is loaded again instead of leaving the screen blank.
-void reload_after_web_process_ended(WebKitWebView* web_view, WebKitWebProcessTerminationReason reason, gpointer) {
-  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
-  const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit" : "crashed";
-  g_printerr("plumo-tv: the page's web process %s; loading the page again\n", why);
-  webkit_web_view_reload(web_view);
-}
-
 // Main thread, as each new document's load is committed.
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   const auto& config = *static_cast<const WebViewHostConfig*>(data);
@@ -136,8 +132,8 @@ std::string trust_certificates(WebKitNetworkSession* session, const std::vector<
 
 GtkWidget* create_page_web_view(const WebViewHostConfig& config, WebKitNetworkSession* session) {
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
-  add_top_frame_script(content.get(), host_bridge_script(config.bridge_key, config.trusted_origin));
-  for (const auto& script : config.start_scripts) add_top_frame_script(content.get(), script);
+  add_top_frame_script(content.get(),
+                       host_bridge_script(config.bridge_key, config.trusted_origin, config.start_scripts));
   webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), kBridgeChannelName, nullptr);
 
   GtkWidget* web_view = GTK_WIDGET(
@@ -147,7 +143,8 @@ GtkWidget* create_page_web_view(const WebViewHostConfig& config, WebKitNetworkSe
       content.get(), signal.c_str(), G_CALLBACK(on_page_message), new PageChannel{WEBKIT_WEB_VIEW(web_view), &config},
       [](gpointer channel, GClosure*) { delete static_cast<PageChannel*>(channel); }, G_CONNECT_DEFAULT);
 
-  g_signal_connect(web_view, "web-process-terminated", G_CALLBACK(reload_after_web_process_ended), nullptr);
+  confine_page(WEBKIT_WEB_VIEW(web_view), config);
+  recover_page_after_web_process_crashes(WEBKIT_WEB_VIEW(web_view));
   g_signal_connect(web_view, "load-changed", G_CALLBACK(on_load_changed), const_cast<WebViewHostConfig*>(&config));
 
   if (config.page_console_to_stdout) {

@@ -1,8 +1,9 @@
 // The web view that shows the page: transparent, with its web data kept in the
 // configured directory, the bridge and start-up scripts injected into our
 // page's top frame at document start, our URI scheme answered from the
-// configured handler, and page requests handed to `on_request` after the key
-// and origin checks. Main thread only.
+// configured handler, page requests handed to `on_request` after the key
+// and origin checks, and the page kept in the window (page_confinement.h).
+// Main thread only.
 #pragma once
 
 #include <webkit/webkit.h>

@@ -1,18 +1,39 @@
 // Numbers and texts as log lines and events carry them: plain shortest
 // decimals, UTF-8 repaired with U+FFFD, prefixes cut on character boundaries,
-// and the NUL check before a text becomes C text.
+// the NUL check before a text becomes C text, and page text made safe for a
+// log line.
 #include <gtest/gtest.h>
 
 #include <charconv>
 
 #include "host/commands/c_text.h"
 #include "host/commands/command_error.h"
+#include "host/commands/log_text.h"
 #include "host/commands/number_text.h"
 #include "host/commands/utf8_text.h"
 #include "host/events/event_name.h"
 
 namespace plumo {
 namespace {
+
+// Nothing a page writes can end a log line or start another: every control
+// character becomes a visible escape; the rest, backslashes and quotes of
+// JSON included, is left as it is.
+TEST(LogSafeText, EscapesEveryControlAndLineBreakingCharacter) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"socket closed [1006]", "socket closed [1006]"},
+      {"a\n[power] Display sleep allowed", R"(a\n[power] Display sleep allowed)"},
+      {"a\r\nb\tc", R"(a\r\nb\tc)"},
+      {std::string("nul\0here", 8), R"(nul\x00here)"},
+      {"\x1b[31mred\x7f", R"(\x1B[31mred\x7F)"},
+      {"next\xc2\x85line \xc2\x9f", R"(next\u{0085}line \u{009F})"},
+      {"line\u2028para\u2029", R"(line\u{2028}para\u{2029})"},
+      {R"({"text":"a\"b\\n"})", R"({"text":"a\"b\\n"})"},
+      {"caf\xc3\xa9 \xc2\xa0 \xe2\x80\xa6 \xf0\x9f\x93\xba", "caf\xc3\xa9 \xc2\xa0 \xe2\x80\xa6 \xf0\x9f\x93\xba"},
+      {"", ""},
+  };
+  for (const auto& [text, logged] : cases) EXPECT_EQ(log_safe_text(text), logged) << text;
+}
 
 TEST(DecimalText, WritesTheShortestRoundTripFormWithoutExponentOrTrailingFraction) {
   const std::vector<std::pair<double, std::string>> cases = {

@@ -39,12 +39,11 @@ TEST_F(EventHubTest, EveryEmissionReachesEachSubscriberOfItsName) {
   listen("native-webrtc:secondary:track", 11);
   EXPECT_NE(first, second);
   std::thread([&] { hub->emit("native-webrtc:primary:track", nlohmann::ordered_json{{"kind", "video"}}); }).join();
-  EXPECT_EQ(
-      scripts,
-      (std::vector<std::string>{
-          R"(window.__PLUMO_HOST__.deliver(7, {"event":"native-webrtc:primary:track","payload":{"kind":"video"}}))",
-          R"(window.__PLUMO_HOST__.deliver(9, {"event":"native-webrtc:primary:track","payload":{"kind":"video"}}))",
-      }));
+  EXPECT_EQ(scripts,
+            (std::vector<std::string>{
+                R"(window.__PLUMO_DELIVER__(7, {"event":"native-webrtc:primary:track","payload":{"kind":"video"}}))",
+                R"(window.__PLUMO_DELIVER__(9, {"event":"native-webrtc:primary:track","payload":{"kind":"video"}}))",
+            }));
 }
 
 TEST_F(EventHubTest, UnlistenStopsDeliveryToThatSubscriptionOnly) {
@@ -54,8 +53,7 @@ TEST_F(EventHubTest, UnlistenStopsDeliveryToThatSubscriptionOnly) {
   EXPECT_TRUE(invoke("plugin:event|unlisten", {{"event", "a"}, {"eventId", ended}}).ok);
   EXPECT_TRUE(invoke("plugin:event|unlisten", {{"event", "a"}, {"eventId", ended}}).ok) << "twice: ignored";
   hub->emit("a", nlohmann::ordered_json{{"n", 1}});
-  EXPECT_EQ(scripts,
-            (std::vector<std::string>{R"(window.__PLUMO_HOST__.deliver(1, {"event":"a","payload":{"n":1}}))"}));
+  EXPECT_EQ(scripts, (std::vector<std::string>{R"(window.__PLUMO_DELIVER__(1, {"event":"a","payload":{"n":1}}))"}));
 }
 
 TEST_F(EventHubTest, PayloadTextsBecomeAsciiScriptLiterals) {
@@ -63,7 +61,7 @@ TEST_F(EventHubTest, PayloadTextsBecomeAsciiScriptLiterals) {
   hub->emit("a", nlohmann::ordered_json{{"sdp", "</script>\"\\\n\xE2\x80\xA8\xC3\xA9"}, {"sdp_type", "offer"}});
   EXPECT_EQ(
       scripts.at(0),
-      R"(window.__PLUMO_HOST__.deliver(1, {"event":"a","payload":{"sdp":"</script>\"\\\n\u2028\u00e9","sdp_type":"offer"}}))");
+      R"(window.__PLUMO_DELIVER__(1, {"event":"a","payload":{"sdp":"</script>\"\\\n\u2028\u00e9","sdp_type":"offer"}}))");
 }
 
 TEST_F(EventHubTest, ANewDocumentEndsEveryEarlierSubscription) {
@@ -75,8 +73,7 @@ TEST_F(EventHubTest, ANewDocumentEndsEveryEarlierSubscription) {
   EXPECT_TRUE(scripts.empty());
   listen("a", 3);
   hub->emit("a", nlohmann::ordered_json{{"n", 2}});
-  EXPECT_EQ(scripts,
-            (std::vector<std::string>{R"(window.__PLUMO_HOST__.deliver(3, {"event":"a","payload":{"n":2}}))"}));
+  EXPECT_EQ(scripts, (std::vector<std::string>{R"(window.__PLUMO_DELIVER__(3, {"event":"a","payload":{"n":2}}))"}));
 }
 
 TEST(EventHub, AfterDetachNoEmissionReachesTheRunnerEvenFromRunningThreads) {

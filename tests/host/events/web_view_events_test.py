@@ -144,7 +144,7 @@ class WebViewEventsTest(unittest.TestCase):
         command_lines = [line for line in lines if line.startswith("[webrtc:") and ("called" in line or "type=" in line)]
         self.assertEqual(command_lines, [
             "[webrtc:secondary] create_offer called",
-            "[webrtc:secondary] create_peer_connection called, ice_servers=[\0]",
+            "[webrtc:secondary] create_peer_connection called, ice_servers=[\\x00]",  # control characters escaped
             "[webrtc:primary] create_peer_connection called, ice_servers=[]",
             "[webrtc:primary] create_offer called",
             "[webrtc:primary] on_local_description, type=offer",
@@ -183,7 +183,8 @@ class WebViewEventsTest(unittest.TestCase):
         foreign = origin.replace("127.0.0.1", "localhost") + "/foreign_page.html"
         url = "%s/navigation_page.html?step=1&peer=%d&foreign=%s" % (origin, silent_peer.getsockname()[1], foreign)
         with tempfile.TemporaryDirectory() as data_dir:
-            lines = run_page(url, data_dir, timeout=240, on_line=on_line, extra_arguments=["--dev-ice-loopback"])
+            lines = run_page(url, data_dir, timeout=240, on_line=on_line,
+                             extra_arguments=["--dev-ice-loopback", "--dev-leave-address=" + foreign])
         report = json.loads(lines[-1][len(RESULT_PREFIX):])
 
         self.assertTrue(failed_while_away.is_set(), "ICE did not fail while the foreign page was shown")

@@ -1,5 +1,7 @@
-// Runs once the page has loaded; see bridge_page.html.
+// Runs once the page has loaded; see bridge_page.html. It takes the bridge as
+// the front end does, once, at start.
 const host = window.__PLUMO_HOST__;
+const bridgeLeftOnWindow = typeof window.__PLUMO_HOST__ !== "undefined";
 
 async function settle(promise) {
   try {
@@ -30,6 +32,31 @@ function frameView(frameUrl) {
   });
 }
 
+function foreignScriptView(scriptUrl) {
+  return new Promise((resolve) => {
+    const script = document.createElement("script");
+    script.src = scriptUrl;
+    script.onload = () => resolve(window.foreignScriptReport);
+    document.body.appendChild(script);
+  });
+}
+
+// What a script that hooks every object's toJSON sees while the page invokes
+// a command: never the request that holds the key.
+async function keysSeenByToJSON() {
+  const seen = [];
+  Object.prototype.toJSON = function () {
+    seen.push(...Object.keys(this));
+    return this;
+  };
+  try {
+    await host.invoke("native_webrtc_available", { probe: 1 });
+  } finally {
+    delete Object.prototype.toJSON;
+  }
+  return seen;
+}
+
 async function main() {
   const channel = window.webkit.messageHandlers.plumoHost;
   const params = new URLSearchParams(location.search);
@@ -51,6 +78,11 @@ async function main() {
     storedBefore,
     session: sessionStorage.getItem("plumo-test-session"),
     frame: params.get("frame") ? await frameView(params.get("frame")) : null,
+    foreignScript: params.get("frame")
+      ? await foreignScriptView(new URL(params.get("frame")).origin + "/foreign_script.js")
+      : null,
+    bridgeLeftOnWindow,
+    keysSeenByToJSON: await keysSeenByToJSON(),
   };
   const callbackId = host.transformCallback((record) => {
     report.delivered = record;

@@ -1,7 +1,11 @@
 // The last-resort power assertion on a bare X server (run under xvfb-run):
 // while held, `xset q` shows the screen saver's timeout off; after release,
-// as it was before. Xvfb has no DPMS extension, so DPMS is left alone here.
+// as it was before, also when a holder was killed mid-hold. Xvfb has no DPMS
+// extension, so DPMS is left alone here.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +58,86 @@ TEST(X11ScreenSaverSuspension, TheScreenSaverIsOffWhileHeldAndAsBeforeAfterRelea
     EXPECT_TRUE(released.ok);
     EXPECT_EQ(screen_saver_timeout(), 300);
   }
+  XCloseDisplay(keep_settings);
+}
+
+// The holder program, started and waited for until it reports its hold;
+// killed with SIGKILL (as a crash ends a kiosk) by kill_now or at the end.
+class HolderProcess {
+ public:
+  HolderProcess() {
+    int output[2];
+    if (pipe(output) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(output[1], STDOUT_FILENO);
+      close(output[0]);
+      close(output[1]);
+      execl(X11_SCREEN_SAVER_HOLDER, X11_SCREEN_SAVER_HOLDER, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(output[1]);
+    std::FILE* lines = fdopen(output[0], "r");
+    char buffer[64] = {};
+    if (std::fgets(buffer, sizeof buffer, lines) != nullptr) first_line_ = buffer;
+    std::fclose(lines);
+  }
+  ~HolderProcess() { kill_now(); }
+
+  const std::string& first_line() const { return first_line_; }
+
+  void kill_now() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::string first_line_;
+};
+
+// One hold and release: the timeout is off while held, then as given.
+void hold_and_release(X11ScreenSaverSuspension& suspension, int timeout_after_release) {
+  PowerAssertionResult created;
+  suspension.create("Plumo is actively casting", [&created](PowerAssertionResult result) { created = result; });
+  ASSERT_TRUE(created.ok);
+  EXPECT_EQ(screen_saver_timeout(), 0);
+  suspension.release(created.id, [](PowerAssertionResult) {});
+  EXPECT_EQ(screen_saver_timeout(), timeout_after_release);
+}
+
+TEST(X11ScreenSaverSuspension, AHolderKilledMidHoldLeavesTheNextStartTheSettingsFromBefore) {
+  Display* keep_settings = XOpenDisplay(nullptr);
+  ASSERT_NE(keep_settings, nullptr);
+  xset("s 300 600");
+
+  HolderProcess holder;
+  ASSERT_EQ(holder.first_line(), "held\n");
+  EXPECT_EQ(screen_saver_timeout(), 0);
+  holder.kill_now();
+  // The server undoes the dead client's suspension, not the zeroed timeout.
+  EXPECT_EQ(screen_saver_timeout(), 0);
+
+  X11ScreenSaverSuspension next_start;
+  EXPECT_EQ(screen_saver_timeout(), 300) << "the next start puts back what the dead holder changed";
+  hold_and_release(next_start, 300);
+  XCloseDisplay(keep_settings);
+}
+
+TEST(X11ScreenSaverSuspension, ASecondHolderKeepsTheFirstHoldersBaseline) {
+  Display* keep_settings = XOpenDisplay(nullptr);
+  ASSERT_NE(keep_settings, nullptr);
+  xset("s 240 600");
+
+  HolderProcess holder;
+  ASSERT_EQ(holder.first_line(), "held\n");
+  X11ScreenSaverSuspension other;
+  EXPECT_EQ(screen_saver_timeout(), 0) << "a live holder's settings are not put back by another start";
+  SCOPED_TRACE("released to the settings from before the first hold, not to 0");
+  hold_and_release(other, 240);
   XCloseDisplay(keep_settings);
 }
 

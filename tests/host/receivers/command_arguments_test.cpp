@@ -3,6 +3,7 @@
 // prints its log line. Valid arguments reach the receiver unchanged.
 #include <gtest/gtest.h>
 
+#include "host/commands/text_limits.h"
 #include "host/events/event_commands.h"
 #include "tests/host/receivers/fake_receiver.h"
 #include "tests/host/receivers/receiver_test_support.h"
@@ -128,6 +129,60 @@ TEST_F(CommandArgumentsTest, BadArgumentsAnswerTheirErrorAndChangeNothing) {
   }
   EXPECT_EQ(fake_receiver::calls(), calls_before);
   EXPECT_EQ(log.lines(), lines_before);
+}
+
+// Every text the page sends is bounded: one byte past its limit refuses the
+// command before anything happens; at the limit, the length is no reason to
+// refuse.
+TEST_F(CommandArgumentsTest, TextsPastTheirLimitAreRefusedBeforeAnythingHappens) {
+  const json candidate = {{"role", "primary"}, {"candidate", "candidate:1"}, {"sdpMid", "0"}, {"sdpMlineIndex", 0}};
+  const json listen = {{"event", "native-webrtc:primary:track"}, {"target", {{"kind", "Any"}}}, {"handler", 1}};
+  const json description = {{"role", "primary"}, {"sdp", "v=0"}, {"sdpType", "answer"}};
+  const json role_only = {{"role", "primary"}};
+  const struct {
+    std::string command, key;
+    json args;
+    std::size_t limit;
+  } cases[] = {
+      {"create_peer_connection", "role", {{"iceServersJson", "[]"}}, kRoleMaxBytes},
+      {"create_peer_connection", "iceServersJson", role_only, kIceServersJsonMaxBytes},
+      {"create_offer", "role", json::object(), kRoleMaxBytes},
+      {"set_remote_description", "sdp", description, kSdpMaxBytes},
+      {"set_remote_description", "sdpType", description, kSdpTypeMaxBytes},
+      {"add_ice_candidate", "candidate", candidate, kCandidateMaxBytes},
+      {"add_ice_candidate", "sdpMid", candidate, kSdpMidMaxBytes},
+      {"attach_video_layer", "role", json::object(), kRoleMaxBytes},
+      {"set_video_rotation", "role", {{"degrees", 0}}, kRoleMaxBytes},
+      {"set_video_frame", "role", {{"x", 1}, {"y", 2}, {"w", 3}, {"h", 4}}, kRoleMaxBytes},
+      {"clear_video_frame", "role", json::object(), kRoleMaxBytes},
+      {"destroy_peer_connection", "role", json::object(), kRoleMaxBytes},
+      {"plugin:event|listen", "event", listen, kEventNameMaxBytes},
+      {"plugin:event|unlisten", "event", {{"eventId", 1}}, kEventNameMaxBytes},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command + " " + c.key);
+    json at_limit = c.args;
+    at_limit[c.key] = std::string(c.limit, 'a');
+    EXPECT_EQ(invoke(c.command, at_limit, kWindow).error.find("text must be at most"), std::string::npos);
+
+    json past_limit = c.args;
+    past_limit[c.key] = std::string(c.limit + 1, 'a');
+    const auto calls_before = fake_receiver::calls();
+    const auto lines_before = log.lines();
+    EXPECT_EQ(invoke(c.command, past_limit, kWindow).error,
+              mismatch(c.key, c.command,
+                       "text must be at most " + std::to_string(c.limit) + " bytes, but is " +
+                           std::to_string(c.limit + 1) + " bytes"));
+    EXPECT_EQ(fake_receiver::calls(), calls_before);
+    EXPECT_EQ(log.lines(), lines_before);
+  }
+}
+
+TEST_F(CommandArgumentsTest, AnOverlongCommandNameIsRefusedWithoutBeingEchoed) {
+  EXPECT_EQ(invoke(std::string(kCommandNameMaxBytes, 'x'), json::object()).error,
+            "Command " + std::string(kCommandNameMaxBytes, 'x') + " not found");
+  EXPECT_EQ(invoke(std::string(kCommandNameMaxBytes + 1, 'x'), json::object()).error,
+            "Command name too long: at most 128 bytes");
 }
 
 struct Acceptance {

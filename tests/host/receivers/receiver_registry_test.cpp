@@ -42,6 +42,28 @@ TEST_F(ReceiverRegistryTest, RolesHaveTheirOwnReceivers) {
             (Calls{"create []", "set_callbacks #1", "create []", "set_callbacks #2", "destroy #1", "create_offer #2"}));
 }
 
+// Each receiver is a whole media pipeline: a page cannot make more than four
+// at once, though it can always replace one.
+TEST_F(ReceiverRegistryTest, NoMoreThanFourRolesHaveAReceiverAtOnce) {
+  for (const char* role : {"primary", "secondary", "third", "fourth"}) ASSERT_TRUE(create(role, "[]").ok) << role;
+  const auto calls_before = fake_receiver::calls();
+  EXPECT_EQ(create("fifth", "[]").error, "too many peer connections: at most 4 roles have one at a time");
+  EXPECT_EQ(fake_receiver::calls(), calls_before) << "a refused role leaves every receiver as it was";
+  EXPECT_EQ(offer("fifth").error, "No peer connection for role 'fifth'");
+  EXPECT_TRUE(create("fourth", "[]").ok) << "replacing a role's receiver is no new role";
+  ASSERT_TRUE(invoke("destroy_peer_connection", {{"role", "third"}}).ok);
+  EXPECT_TRUE(create("fifth", "[]").ok);
+}
+
+// A role is page text inside "[webrtc:{role}]": it cannot end the line and
+// start a forged one.
+TEST_F(ReceiverRegistryTest, ARoleCannotForgeALogLine) {
+  EXPECT_FALSE(offer("x] ok\n[power] Display sleep allowed\r").ok);
+  EXPECT_FALSE(offer("y\x1b[2K\u2028").ok);
+  EXPECT_EQ(log.lines(), (Lines{R"([webrtc:x] ok\n[power] Display sleep allowed\r] create_offer called)",
+                                R"([webrtc:y\x1B[2K\u{2028}] create_offer called)"}));
+}
+
 // A failing replacement leaves the role empty: the old receiver is gone already.
 TEST_F(ReceiverRegistryTest, AFailedReplacementLeavesTheRoleWithoutAReceiver) {
   struct Case {
