@@ -27,12 +27,13 @@ struct ChurnPlan {
   int connected_every = 20;
 };
 
-// What a churn run may leave above its start once it has settled: GLib's
-// thread pools keep an idle worker or two. Far below one per receiver, so a
-// thread or descriptor kept by every receiver, or by every connected one,
-// fails the run (the churn test runs ten connected receivers among 200; on
-// this machine every tree, sanitizers included, comes back to its start).
-constexpr ProcessCounts kChurnSlack{.threads = 4, .descriptors = 8};
+// What a churn run may leave above its start once it has settled: the
+// thread pools of GLib and the decoders keep a few idle workers (three after
+// 300 connected receivers under AddressSanitizer; none after the churn
+// test's ten connected among 200, in every tree). Far below one per
+// receiver, so a descriptor kept by every receiver, or by every connected
+// one, fails the run.
+constexpr ProcessCounts kChurnSlack{.threads = 8, .descriptors = 8};
 
 struct ChurnResult {
   ProcessCounts before;  // after the warm-up, before the first counted receiver
