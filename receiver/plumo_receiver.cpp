@@ -335,7 +335,10 @@ void PlumoReceiver::start_timer_once(std::unique_ptr<RepeatingTimer> PlumoReceiv
 void PlumoReceiver::log_stats() {
   auto connection = peer_connection();
   if (destroyed_ || !connection) return;
-  connection->get_stats([](const sdk::StatsReport &report) { log_line("%s", latency_log_line(report).c_str()); });
+  connection->get_stats([](const sdk::StatsReport &report) {
+    log_line("%s", latency_log_line(report).c_str());
+    log_line("%s", jitter_buffer_totals_line(report).c_str());
+  });
 }
 
 void PlumoReceiver::read_statistics(std::function<void(const std::string &json)> done) {

@@ -330,7 +330,7 @@ TEST_F(ReceiverTest, StatisticsTimerStartsOnceAcrossReconnects) {
   EXPECT_EQ(log.count("[PlumoReceiver] ICE connection state: disconnected"), 1);
 }
 
-TEST_F(ReceiverTest, TimerTickLogsOneLatencyLineFromTheStatistics) {
+TEST_F(ReceiverTest, TimerTickLogsOneLatencyLineAndItsTotalsFromTheStatistics) {
   connection->ice_state = sdk::IceConnectionState::kConnected;
   receiver->on_ice_connection_change(sdk::IceConnectionState::kConnected);
   main_queue->run_posted();
@@ -342,6 +342,7 @@ TEST_F(ReceiverTest, TimerTickLogsOneLatencyLineFromTheStatistics) {
   EXPECT_EQ(log.count("[PlumoReceiver][latency] audioJB=-1.0ms videoJB=-1.0ms (audio-video=n/ams) "
                       "avSkew(video-audio)=n/ams"),
             1);
+  EXPECT_EQ(log.count("[PlumoReceiver][latency] jitter-buffer totals: audioJB=n/a videoJB=n/a"), 1);
   receiver->destroy();
   EXPECT_TRUE(stats_timer->stopped);
   stats_timer->tick();

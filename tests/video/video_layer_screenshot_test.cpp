@@ -13,6 +13,7 @@
 #include "host/platform/gtk/page_capture.h"
 #include "receiver/platform/gtk/glib_main_queue.h"
 #include "receiver/platform/gtk/plumo_video_layer.h"
+#include "tests/video/new_web_view.h"
 #include "tests/video/stage_window.h"
 
 namespace plumo {
@@ -34,7 +35,7 @@ constexpr const char *kPage = R"html(<!doctype html>
 </body></html>)html";
 
 GtkWidget *add_transparent_page(StageWindow &window) {
-  GtkWidget *web_view = webkit_web_view_new();
+  GtkWidget *web_view = test::new_web_view();
   const GdkRGBA clear = {0, 0, 0, 0};
   webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(web_view), &clear);
   gtk_overlay_add_overlay(GTK_OVERLAY(window.overlay), page_capture_new(web_view));

@@ -71,8 +71,12 @@ async function main() {
   });
   let commandServer;
   const stop = async () => {
-    await commandServer?.close();
-    await sim.close();
+    try {
+      await commandServer?.close();
+      await sim.close();
+    } catch (error) {
+      console.error(`phone-sim: closing: ${error.message.split('\n')[0]}`);
+    }
     process.exit(0);
   };
   process.once('SIGINT', stop);
