@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The real plumo-tv in an X display (run under xvfb-run, no window manager):
+"""The real plumo-tv in an X display (run under tests/run-under-xvfb, no window manager):
 the window shows the embedded page, the injected bridge answers our page and
 refuses everything else, links go to the system's default handler only when
 allowed (never in a kiosk), every other way out of the page is refused, web

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The command bridge and host events inside the real plumo-tv window (run
-under xvfb-run): a test page, served from loopback, invokes receiver
+under tests/run-under-xvfb): a test page, served from loopback, invokes receiver
 commands with bad arguments and gets the exact error texts, and receives the
 real receiver's offer, emitted on a receiver thread, until it unsubscribes.
 Events go only to the application's own page: after navigating to a page of
