@@ -26,6 +26,7 @@ describe("ICE server list", () => {
     fetchMock.mockResolvedValue(jsonResponse(200, { ice_servers: TWILIO_LIST, ttl: "86400" }));
     expect(await fetchIceServers("  tok-1 ")).toEqual(TWILIO_LIST);
     expect(fetchMock).toHaveBeenCalledWith("https://cast.example.test/twilio/nts", {
+      credentials: "omit",
       headers: { Authorization: "Bearer tok-1" },
     });
   });

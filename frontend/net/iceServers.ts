@@ -1,7 +1,7 @@
 // The ICE servers a session's native peer connection uses: the relay list
 // that the backend obtains for the phone's token, or a single public STUN
 // entry whenever that list cannot be had.
-import { getBackendHost } from "./globalConfig";
+import { BACKEND_FETCH_OPTIONS, backendHttpsUrl } from "./endpoints";
 import { settings } from "./settings";
 
 export interface IceServer {
@@ -19,7 +19,8 @@ export async function fetchIceServers(token: string): Promise<IceServer[]> {
   const bearer = token.trim();
   if (bearer === "") return defaultIceServers();
   try {
-    const response = await fetch(`https://${getBackendHost()}/twilio/nts`, {
+    const response = await fetch(backendHttpsUrl("/twilio/nts"), {
+      ...BACKEND_FETCH_OPTIONS,
       headers: { Authorization: `Bearer ${bearer}` },
     });
     if (!response.ok) return defaultIceServers();

@@ -1,6 +1,7 @@
 // The screen's stable identity: a 12-character identifier made once per
 // installation and kept in local storage, the device identifier (the user
 // agent), and the details record that describes this kind of screen.
+import { encodeBase64Utf8 } from "./base64";
 
 export const SCREEN_ID_KEY = "plumo-screen-id";
 const SCREEN_ID_ALPHABET = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -74,8 +75,5 @@ export function encodeScreenDetails(details: ScreenDetails = SCREEN_DETAILS): st
     screen_model: details.screen_model,
     screen_os: details.screen_os,
   };
-  const bytes = new TextEncoder().encode(JSON.stringify(ordered));
-  let binary = "";
-  for (const byte of bytes) binary += String.fromCharCode(byte);
-  return btoa(binary);
+  return encodeBase64Utf8(JSON.stringify(ordered));
 }

@@ -144,8 +144,8 @@ int run_application(int argc, char** argv) {
       options.kiosk ? ExternalOpening::refused : ExternalOpening::allowed);
 
   const std::string error = host->run();
-  // Receivers still call back on their own threads: stop them reaching the
-  // window before it goes.
+  // The window and page are gone, but receivers still call back on their own
+  // threads: stop delivery, then the receivers, before the rest is freed.
   bridge.shut_down();
   if (!error.empty()) {
     std::cerr << "running the application failed: " << error << "\n";

@@ -4,7 +4,7 @@
 // as the dispatcher's commands do.
 //
 // Receivers call back on their own threads until they are destroyed, so the
-// host, once its event loop has ended and before it takes its window down,
+// host, once its event loop has ended (its window and page are gone by then),
 // calls shut_down(): delivery to the page stops first, then the receivers go.
 // A held display-sleep assertion is left as it is.
 #pragma once

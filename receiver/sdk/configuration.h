@@ -22,6 +22,12 @@ struct IceServer {
 enum class SdpSemantics { kUnifiedPlan };
 enum class ContinualGatheringPolicy { kGatherOnce, kGatherContinually };
 
+// Three settings here are what the receiver asks of any WebRTC stack but are
+// not read by the webrtcbin one, which has no setting for them: it speaks only
+// the unified plan (sdp_semantics), its ICE agent's gathering is not chosen
+// per connection (continual_gathering_policy), and its audio jitter buffer is
+// bounded by time alone (audio_jitter_buffer_max_packets; the delay bound is
+// read). They are kept so that the request stays whole for a stack that can.
 struct Configuration {
   std::vector<IceServer> ice_servers;
   SdpSemantics sdp_semantics = SdpSemantics::kUnifiedPlan;

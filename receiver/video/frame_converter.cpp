@@ -39,12 +39,6 @@ GstVideoColorMatrix matrix_of(VideoColorimetry::Matrix matrix) {
   return GST_VIDEO_COLOR_MATRIX_BT601;
 }
 
-bool is_convertible(const I420FrameView &frame) {
-  if (!frame.y || !frame.u || !frame.v || frame.width < 1 || frame.height < 1) return false;
-  const int chroma_width = (frame.width + 1) / 2;
-  return frame.stride_y >= frame.width && frame.stride_u >= chroma_width && frame.stride_v >= chroma_width;
-}
-
 GstVideoConverter *make_converter(const ConversionKey &key) {
   GstVideoInfo in, out;
   gst_video_info_set_format(&in, GST_VIDEO_FORMAT_I420, static_cast<guint>(key.in_width),
@@ -132,7 +126,7 @@ FrameConverter::FrameConverter() = default;
 FrameConverter::~FrameConverter() = default;
 
 bool FrameConverter::convert(const I420FrameView &frame, int quarter_turns, const BgrxImageView &target) {
-  if (!is_convertible(frame) || target.width < 1 || target.height < 1) return false;
+  if (!has_readable_planes(frame) || target.width < 1 || target.height < 1) return false;
   const bool turned_sideways = quarter_turns % 2 != 0;
   const Size box{static_cast<double>(turned_sideways ? target.height : target.width),
                  static_cast<double>(turned_sideways ? target.width : target.height)};

@@ -24,6 +24,15 @@ struct I420FrameView {
   std::optional<int64_t> timestamp_ns;
 };
 
+// Whether a view's planes can be read as it describes them: all three given,
+// at least one pixel, and no row longer than its plane's stride. Every
+// reader of a view checks this first.
+inline bool has_readable_planes(const I420FrameView &frame) {
+  if (!frame.y || !frame.u || !frame.v || frame.width < 1 || frame.height < 1) return false;
+  const int chroma_width = (frame.width + 1) / 2;
+  return frame.stride_y >= frame.width && frame.stride_u >= chroma_width && frame.stride_v >= chroma_width;
+}
+
 }  // namespace plumo
 
 #endif  // PLUMO_RECEIVER_VIDEO_I420_FRAME_H

@@ -6,12 +6,8 @@
 namespace plumo {
 namespace {
 
-bool is_convertible(const I420FrameView &frame, int chroma_width) {
-  if (!frame.y || !frame.u || !frame.v) return false;
-  if (frame.width < 1 || frame.height < 1 || frame.width > kMaxFrameSide || frame.height > kMaxFrameSide) {
-    return false;
-  }
-  return frame.stride_y >= frame.width && frame.stride_u >= chroma_width && frame.stride_v >= chroma_width;
+bool is_convertible(const I420FrameView &frame) {
+  return has_readable_planes(frame) && frame.width <= kMaxFrameSide && frame.height <= kMaxFrameSide;
 }
 
 }  // namespace
@@ -19,7 +15,7 @@ bool is_convertible(const I420FrameView &frame, int chroma_width) {
 std::unique_ptr<Nv12Frame> convert_i420_to_nv12(const I420FrameView &frame) {
   const int chroma_width = (frame.width + 1) / 2;
   const int chroma_height = (frame.height + 1) / 2;
-  if (!is_convertible(frame, chroma_width)) return nullptr;
+  if (!is_convertible(frame)) return nullptr;
 
   auto nv12 = std::make_unique<Nv12Frame>();
   nv12->width = frame.width;

@@ -6,7 +6,8 @@
 // Every call may come from any thread and returns without waiting: widget
 // work is queued on the main queue in call order.
 // display_frame is called on a media streaming thread. The frame-presented
-// notification runs on the thread that draws (today the main thread).
+// notification runs on the thread that draws: the main thread on the OpenGL
+// path, the presenting thread on the direct path.
 #ifndef PLUMO_RECEIVER_VIDEO_VIDEO_LAYER_H
 #define PLUMO_RECEIVER_VIDEO_VIDEO_LAYER_H
 

@@ -46,7 +46,7 @@ vi.mock("../../net/endpoints", async (importOriginal) => ({
 vi.mock("./usePairGrant", () => ({
   usePairGrant: () => ({ qrUrl: null, expiresAt: null, loading: true, error: null }),
 }));
-vi.mock("./leaveFrontEnd", () => ({ leaveFrontEnd: fakes.leaveFrontEnd }));
+vi.mock("../pageAddress", () => ({ setPageAddress: fakes.leaveFrontEnd }));
 vi.mock("../../net/pairGrantPrefetch", () => ({
   prefetchPairGrant: fakes.prefetchPairGrant,
   dropPairGrantPrefetch: fakes.dropPairGrantPrefetch,

@@ -14,7 +14,7 @@ import { useCastScreenListen } from "../listen/useCastScreenListen";
 import { selectAlreadyInUse, useAppSelector } from "../store";
 import { AlreadyInUseOverlay } from "./AlreadyInUseOverlay";
 import { HomeLayout } from "./HomeLayout";
-import { leaveFrontEnd } from "./leaveFrontEnd";
+import { setPageAddress } from "../pageAddress";
 import { resultListOf } from "./pairingResult";
 import { streamAddressFor } from "./streamAddress";
 import { useReachabilityPoll } from "./useReachabilityPoll";
@@ -44,7 +44,7 @@ export function HomePage() {
   useEffect(() => dropPairGrantPrefetch, []);
 
   useEffect(() => {
-    if (listen.version === "v1") leaveFrontEnd(settings.legacyWebAppUrl);
+    if (listen.version === "v1") setPageAddress(settings.legacyWebAppUrl);
   }, [listen.version]);
 
   if (alreadyInUse) return <AlreadyInUseOverlay />;

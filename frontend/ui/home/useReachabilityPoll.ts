@@ -3,9 +3,9 @@
 // recent. A failed check leaves the last answer as it was; an answer only
 // counts for the phone and address it was asked for.
 import { useEffect, useState } from "react";
-import { checkPhoneExists } from "../../net/endpoints";
+import { PHONE_PRESENCE_POLL_MS, pollPhonePresence } from "../../net/phonePresencePoll";
 
-export const REACHABILITY_POLL_MS = 2000;
+export const REACHABILITY_POLL_MS = PHONE_PRESENCE_POLL_MS;
 
 interface PresenceAnswer {
   askedFor: string;
@@ -19,21 +19,7 @@ export function useReachabilityPoll(publicIP: string | null, privateIP: string, 
 
   useEffect(() => {
     if (!polling || !publicIP) return;
-    let active = true;
-    const check = () => {
-      checkPhoneExists(publicIP, privateIP).then(
-        (present) => {
-          if (active) setAnswer({ askedFor, present });
-        },
-        (failure) => console.warn("[HomePage] presence check failed", failure),
-      );
-    };
-    check();
-    const timer = setInterval(check, REACHABILITY_POLL_MS);
-    return () => {
-      active = false;
-      clearInterval(timer);
-    };
+    return pollPhonePresence(publicIP, privateIP, (present) => setAnswer({ askedFor, present }), "HomePage");
   }, [polling, publicIP, privateIP, askedFor]);
 
   return polling && answer?.askedFor === askedFor && answer.present;

@@ -11,11 +11,11 @@
 // check as that socket delays its next attempt; one that lasted resets it.
 import { useEffect, useRef } from "react";
 import { LISTEN_RECONNECT_POLICY } from "../../net/castScreenListenConnection";
-import { checkPhoneExists } from "../../net/endpoints";
+import { PHONE_PRESENCE_POLL_MS, pollPhonePresence } from "../../net/phonePresencePoll";
 import { reconnectDelayMs } from "../../net/reconnectDelay";
 import { selectSecondScreenConnected, setSecondScreenConnected, useAppDispatch, useAppSelector } from "../store";
 
-export const SECOND_PHONE_POLL_MS = 2000;
+export const SECOND_PHONE_POLL_MS = PHONE_PRESENCE_POLL_MS;
 const SHORT_SESSION_MS = LISTEN_RECONNECT_POLICY.minUptime;
 
 export function useSecondPhonePresence(publicIP: string | null, privateIP: string, recent: boolean): boolean {
@@ -38,31 +38,25 @@ export function useSecondPhonePresence(publicIP: string | null, privateIP: strin
 
   useEffect(() => {
     if (connected) return;
-    let active = true;
-    const check = () => {
+    let stopPolling = () => {};
+    const startPolling = () => {
       if (!privateIP || !publicIP || !recent) {
         dispatch(setSecondScreenConnected(false));
         return;
       }
-      checkPhoneExists(publicIP, privateIP).then(
-        (present) => {
-          if (active) dispatch(setSecondScreenConnected(present));
-        },
-        (failure: unknown) => console.warn("[SplitScreen] presence check failed", failure),
+      stopPolling = pollPhonePresence(
+        publicIP,
+        privateIP,
+        (present) => dispatch(setSecondScreenConnected(present)),
+        "SplitScreen",
       );
-    };
-    let poll: ReturnType<typeof setInterval> | undefined;
-    const startPolling = () => {
-      check();
-      poll = setInterval(check, SECOND_PHONE_POLL_MS);
     };
     const delay = reconnectDelayMs(shortSessions.current, LISTEN_RECONNECT_POLICY);
     const wait = delay > 0 ? setTimeout(startPolling, delay) : undefined;
     if (delay === 0) startPolling();
     return () => {
-      active = false;
       clearTimeout(wait);
-      clearInterval(poll);
+      stopPolling();
     };
   }, [publicIP, privateIP, recent, connected, dispatch]);
 

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include "common/gerror_text.h"
 #include "common/gobject_ptr.h"
 #include "host/platform/gtk/first_frame_load.h"
 #include "host/platform/gtk/main_window.h"
@@ -30,11 +31,7 @@ class GtkWebViewHost final : public WebViewHost {
         gtk_application_new(config_.application_id.c_str(), G_APPLICATION_DEFAULT_FLAGS));
     g_signal_connect(application.get(), "activate", G_CALLBACK(on_activate), this);
     GError* error = nullptr;
-    if (!g_application_register(G_APPLICATION(application.get()), nullptr, &error)) {
-      std::string description = error->message;
-      g_error_free(error);
-      return description;
-    }
+    if (!g_application_register(G_APPLICATION(application.get()), nullptr, &error)) return take_error_text(error);
     if (g_application_get_is_remote(G_APPLICATION(application.get()))) {
       g_printerr("plumo-tv: already running; showing its window\n");
       g_application_activate(G_APPLICATION(application.get()));
@@ -76,9 +73,7 @@ class GtkWebViewHost final : public WebViewHost {
     GError* error = nullptr;
     GObjectPtr<GdkAppLaunchContext> context(gdk_display_get_app_launch_context(gdk_display_get_default()));
     if (g_app_info_launch_default_for_uri(address.c_str(), G_APP_LAUNCH_CONTEXT(context.get()), &error)) return {};
-    std::string description = error->message;
-    g_error_free(error);
-    return description;
+    return take_error_text(error);
   }
 
  private:

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "common/gerror_text.h"
 #include "common/gobject_ptr.h"
 #include "host/platform/bridge_message.h"
 #include "host/platform/gtk/host_bridge_script.h"
@@ -120,11 +121,7 @@ std::string trust_certificates(WebKitNetworkSession* session, const std::vector<
   for (const auto& trusted : certificates) {
     GError* error = nullptr;
     GObjectPtr<GTlsCertificate> certificate(g_tls_certificate_new_from_file(trusted.pem_file.c_str(), &error));
-    if (!certificate) {
-      std::string description = "cannot read certificate " + trusted.pem_file + ": " + error->message;
-      g_error_free(error);
-      return description;
-    }
+    if (!certificate) return "cannot read certificate " + trusted.pem_file + ": " + take_error_text(error);
     webkit_network_session_allow_tls_certificate_for_host(session, certificate.get(), trusted.host.c_str());
   }
   return {};

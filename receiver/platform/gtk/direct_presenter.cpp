@@ -25,9 +25,8 @@ struct DirectPresenter::I420Copy {
   std::vector<uint8_t> planes;
 
   bool assign(const I420FrameView &frame) {
-    if (!frame.y || !frame.u || !frame.v || frame.width < 1 || frame.height < 1) return false;
+    if (!has_readable_planes(frame)) return false;
     const int chroma_width = (frame.width + 1) / 2, chroma_height = (frame.height + 1) / 2;
-    if (frame.stride_y < frame.width || frame.stride_u < chroma_width || frame.stride_v < chroma_width) return false;
     const size_t luma_bytes = static_cast<size_t>(frame.width) * frame.height;
     const size_t chroma_bytes = static_cast<size_t>(chroma_width) * chroma_height;
     planes.resize(luma_bytes + 2 * chroma_bytes);

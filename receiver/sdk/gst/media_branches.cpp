@@ -37,7 +37,8 @@ constexpr unsigned kAudioBurstMs = 40;
 GstElement *make(const char *factory) { return gst_element_factory_make(factory, nullptr); }
 
 // Adds the elements (floating references) to the bin, links them in order
-// behind `source` and starts them, last first. False if any is missing.
+// behind `source` and starts them, last first. False if any is missing or
+// cannot be linked.
 bool add_chain(GstBin *bin, GstPad *source, const std::vector<GstElement *> &chain) {
   for (GstElement *element : chain) {
     if (element == nullptr) {
@@ -50,7 +51,10 @@ bool add_chain(GstBin *bin, GstPad *source, const std::vector<GstElement *> &cha
     }
   }
   for (GstElement *element : chain) gst_bin_add(bin, element);
-  for (size_t i = 1; i < chain.size(); ++i) gst_element_link(chain[i - 1], chain[i]);
+  for (size_t i = 1; i < chain.size(); ++i) {
+    // Left in the bin unstarted: the pipeline's stop frees them.
+    if (!gst_element_link(chain[i - 1], chain[i])) return false;
+  }
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) gst_element_sync_state_with_parent(*it);
   GstPad *sink = gst_element_get_static_pad(chain.front(), "sink");
   const bool linked = gst_pad_link(source, sink) == GST_PAD_LINK_OK;

@@ -3,7 +3,7 @@
 namespace plumo::gst {
 namespace {
 
-// Frame duration in units of 1/400 s (2.5 ms = 120 samples at 48 kHz).
+// Frame duration in samples at 48 kHz (120 samples = 2.5 ms).
 int frame_samples(int config) {
   static constexpr int kSilk[] = {480, 960, 1920, 2880};  // 10, 20, 40, 60 ms
   static constexpr int kHybrid[] = {480, 960};            // 10, 20 ms

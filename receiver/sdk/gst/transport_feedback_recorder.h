@@ -31,9 +31,10 @@ class TransportFeedbackRecorder {
   struct Policy {
     // How long after its neighbours a late packet is still reported received.
     int64_t back_window_us = 500'000;
-    // Received packets per message. Each costs at most two bytes of delta and
-    // two bytes of chunks, so 180 keep a message under 1200 bytes, inside one
-    // RTCP compound packet on any path.
+    // Received packets per message. Each costs at most two bytes of delta,
+    // and the chunks at most two bytes per seven packets covered, received or
+    // not (a run-length chunk covers a long run in two), so 180 keep a
+    // message under 1200 bytes, inside one RTCP compound packet on any path.
     size_t max_received_per_message = 180;
   };
 
