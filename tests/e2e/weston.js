@@ -1,0 +1,61 @@
+// A private Wayland compositor for a scenario: weston's headless backend with
+// its software renderer, the size of the scenario's screen, and its debug
+// protocol on so that weston-screenshooter can read the whole output back.
+// Weston's default desktop shell places a full-screen window at the output's
+// origin, as a TV shows it. (Its kiosk shell in weston 10 never composites
+// anything on the headless backend: every screenshot there is black.)
+import { execFile, spawn } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { chmod, copyFile, mkdtemp, readdir, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { promisify } from 'node:util';
+
+const run = promisify(execFile);
+const SOCKET = 'wayland-plumo';
+
+/**
+ * Starts weston on an output of size; its stop goes on cleanups. Resolves
+ * with the environment its clients need ({WAYLAND_DISPLAY, XDG_RUNTIME_DIR}).
+ */
+export async function startWeston(size, cleanups, stopProcess) {
+  const runtimeDir = await mkdtemp(join(tmpdir(), 'plumo-weston-'));
+  await chmod(runtimeDir, 0o700);
+  cleanups.push(() => rm(runtimeDir, { recursive: true, force: true }));
+  const environment = { WAYLAND_DISPLAY: SOCKET, XDG_RUNTIME_DIR: runtimeDir };
+  const weston = spawn(
+    'weston',
+    [
+      '--backend=headless-backend.so',
+      '--use-pixman',
+      `--width=${size.width}`,
+      `--height=${size.height}`,
+      `--socket=${SOCKET}`,
+      '--debug',
+      '--no-config',
+    ],
+    { env: { ...process.env, ...environment }, stdio: 'ignore' },
+  );
+  cleanups.push(() => stopProcess(weston));
+  const socket = join(runtimeDir, SOCKET);
+  for (let tries = 0; tries < 100 && !existsSync(socket); tries++) await new Promise((r) => setTimeout(r, 100));
+  if (!existsSync(socket)) throw new Error('weston did not open its socket');
+  return environment;
+}
+
+/**
+ * Writes a PNG of weston's whole output to path. weston-screenshooter saves
+ * into its working directory under a name of its own (to the second), so
+ * each shot gets a directory of its own.
+ */
+export async function westonScreenshot(environment, path) {
+  const dir = await mkdtemp(join(environment.XDG_RUNTIME_DIR, 'shot-'));
+  try {
+    await run('weston-screenshooter', [], { cwd: dir, env: { ...process.env, ...environment } });
+    const [name] = await readdir(dir);
+    if (!name) throw new Error('weston-screenshooter saved no screenshot');
+    await copyFile(join(dir, name), path);
+  } finally {
+    await rm(dir, { recursive: true, force: true });
+  }
+}
