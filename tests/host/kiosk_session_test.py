@@ -130,22 +130,26 @@ class KioskSessionTest(unittest.TestCase):
         self.addCleanup(self.end_session, session)
         return session
 
-    def test_the_kiosk_session_hands_plumo_tv_to_the_unit_where_systemd_runs(self):
-        # This systemctl records each call; the unit's start waits, as
-        # `start --wait` does, until the display manager ends the session.
+    def systemctl_calls_of_a_session(self, **variables):
+        """The calls a session (with `variables` in its environment) makes of
+        a systemctl that records each call and whose unit's start waits, as
+        `start --wait` does, until the display manager ends the session."""
         calls = os.path.join(self.root, "systemctl-calls")
         script = ('echo "$*" >> %s\n'
                   'case "$*" in *"start --wait"*) exec sleep 600;; esac\n') % calls
-        session = self.start_session(self.session_environment(script))
+        session = self.start_session(self.session_environment(script, **variables))
         wait_until(lambda: os.path.exists(calls) and "start --wait" in open(calls).read(), "the unit is started")
         self.assertEqual(plumo_tv_processes(session.pid), [], "the unit, not the session, runs plumo-tv")
         self.end_session(session)
         with open(calls) as recorded:
-            self.assertEqual(recorded.read().splitlines(), [
-                "--user import-environment DISPLAY XAUTHORITY",
-                "--user start --wait plumo-tv-kiosk.service",
-                "--user stop plumo-tv-kiosk.service",
-            ])
+            return recorded.read().splitlines()
+
+    def test_the_kiosk_session_hands_plumo_tv_to_the_unit_where_systemd_runs(self):
+        self.assertEqual(self.systemctl_calls_of_a_session(), [
+            "--user import-environment DISPLAY XAUTHORITY",
+            "--user start --wait plumo-tv-kiosk.service",
+            "--user stop plumo-tv-kiosk.service",
+        ])
 
     def test_the_kiosk_session_ends_when_plumo_tv_cannot_run(self):
         # No display to open: plumo-tv exits with 101, and the session with it
@@ -169,19 +173,12 @@ class KioskSessionTest(unittest.TestCase):
     def test_the_wayland_kiosk_session_hands_its_display_to_the_unit_where_systemd_runs(self):
         # As cage starts the session: WAYLAND_DISPLAY set. The unit gets that
         # display, and loses it again when the session ends.
-        calls = os.path.join(self.root, "systemctl-calls")
-        script = ('echo "$*" >> %s\n'
-                  'case "$*" in *"start --wait"*) exec sleep 600;; esac\n') % calls
-        session = self.start_session(self.session_environment(script, WAYLAND_DISPLAY="wayland-1"))
-        wait_until(lambda: os.path.exists(calls) and "start --wait" in open(calls).read(), "the unit is started")
-        self.end_session(session)
-        with open(calls) as recorded:
-            self.assertEqual(recorded.read().splitlines(), [
-                "--user import-environment WAYLAND_DISPLAY",
-                "--user start --wait plumo-tv-kiosk.service",
-                "--user stop plumo-tv-kiosk.service",
-                "--user unset-environment WAYLAND_DISPLAY",
-            ])
+        self.assertEqual(self.systemctl_calls_of_a_session(WAYLAND_DISPLAY="wayland-1"), [
+            "--user import-environment WAYLAND_DISPLAY",
+            "--user start --wait plumo-tv-kiosk.service",
+            "--user stop plumo-tv-kiosk.service",
+            "--user unset-environment WAYLAND_DISPLAY",
+        ])
 
     def test_the_wayland_kiosk_session_shows_the_page_under_cage_and_brings_plumo_tv_back(self):
         # The session entry's own command, cage on its headless backend; no

@@ -91,4 +91,14 @@ DisplayPath display_path(GdkDisplay *display) {
   return *chosen;
 }
 
+bool opengl_is_software(GdkDisplay *display) {
+  static std::optional<bool> software;
+  if (!software) {
+    std::string problem;
+    const std::string renderer = gl_renderer_of(display, &problem);
+    software = renderer.empty() || is_software_renderer(renderer);
+  }
+  return *software;
+}
+
 }  // namespace plumo

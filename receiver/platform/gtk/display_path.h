@@ -37,6 +37,10 @@ DisplayPathChoice choose_display_path(const char *forced, bool x11_with_shm, con
 // Main thread: the process's path on `display`, decided at the first call.
 DisplayPath display_path(GdkDisplay *display);
 
+// Main thread: whether OpenGL on `display` is software or missing (asked of
+// a context made for the purpose, once per process).
+bool opengl_is_software(GdkDisplay *display);
+
 }  // namespace plumo
 
 #endif  // PLUMO_RECEIVER_PLATFORM_GTK_DISPLAY_PATH_H
