@@ -17,24 +17,27 @@ const SOCKET = 'wayland-plumo';
 /**
  * Starts weston on an output of size; its stop goes on cleanups. Resolves
  * with the environment its clients need ({WAYLAND_DISPLAY, XDG_RUNTIME_DIR}).
+ * options.xDisplay: show the output in a window on that X display instead
+ * (weston's X11 backend; with no window manager the window lies at the X
+ * screen's origin), for tools that read the X screen.
  */
-export async function startWeston(size, cleanups, stopProcess) {
+export async function startWeston(size, cleanups, stopProcess, { xDisplay } = {}) {
   const runtimeDir = await mkdtemp(join(tmpdir(), 'plumo-weston-'));
   await chmod(runtimeDir, 0o700);
   cleanups.push(() => rm(runtimeDir, { recursive: true, force: true }));
   const environment = { WAYLAND_DISPLAY: SOCKET, XDG_RUNTIME_DIR: runtimeDir };
+  const backend = xDisplay ? ['--backend=x11-backend.so'] : ['--backend=headless-backend.so', '--debug'];
   const weston = spawn(
     'weston',
     [
-      '--backend=headless-backend.so',
+      ...backend,
       '--use-pixman',
       `--width=${size.width}`,
       `--height=${size.height}`,
       `--socket=${SOCKET}`,
-      '--debug',
       '--no-config',
     ],
-    { env: { ...process.env, ...environment }, stdio: 'ignore' },
+    { env: { ...process.env, ...environment, ...(xDisplay ? { DISPLAY: xDisplay } : {}) }, stdio: 'ignore' },
   );
   cleanups.push(() => stopProcess(weston));
   const socket = join(runtimeDir, SOCKET);

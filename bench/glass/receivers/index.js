@@ -5,6 +5,7 @@
 import { startChromium } from './chromium.js';
 import { startFloor } from './floor.js';
 import { startPlumoTv } from './plumo-tv.js';
+import { startPlumoTvOnWeston } from './plumo-tv-weston.js';
 
 export const RECEIVERS = {
   'plumo-tv': startPlumoTv,
@@ -12,6 +13,8 @@ export const RECEIVERS = {
   floor: startFloor,
   // plumo-tv with its statistics panel over the picture: what the panel costs.
   'plumo-tv-stats': (run) => startPlumoTv(run, ['--stats']),
+  // plumo-tv under a Wayland compositor (weston), on the OpenGL path.
+  'plumo-tv-weston': startPlumoTvOnWeston,
 };
 
 /** The receivers a run compares unless told otherwise. */
