@@ -38,7 +38,9 @@ export async function startStack({ name, configRows = [], settings = {} }) {
     },
   };
   try {
-    const display = ON_WAYLAND ? await startWeston(SCREEN_SIZE, cleanups, stopProcess) : await startXvfb(cleanups);
+    const display = ON_WAYLAND
+      ? (await startWeston(SCREEN_SIZE, cleanups, stopProcess)).environment
+      : await startXvfb(cleanups);
     const sim = await startLocalBackend(dir, cleanups);
     stack.sim = sim;
     stack.control = new BackendControl(sim.controlUrl);

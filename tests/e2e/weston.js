@@ -16,7 +16,8 @@ const SOCKET = 'wayland-plumo';
 
 /**
  * Starts weston on an output of size; its stop goes on cleanups. Resolves
- * with the environment its clients need ({WAYLAND_DISPLAY, XDG_RUNTIME_DIR}).
+ * with {environment (what its clients need: WAYLAND_DISPLAY, XDG_RUNTIME_DIR),
+ * pid}.
  * options.xDisplay: show the output in a window on that X display instead
  * (weston's X11 backend; with no window manager the window lies at the X
  * screen's origin), for tools that read the X screen.
@@ -43,7 +44,7 @@ export async function startWeston(size, cleanups, stopProcess, { xDisplay } = {}
   const socket = join(runtimeDir, SOCKET);
   for (let tries = 0; tries < 100 && !existsSync(socket); tries++) await new Promise((r) => setTimeout(r, 100));
   if (!existsSync(socket)) throw new Error('weston did not open its socket');
-  return environment;
+  return { environment, pid: weston.pid };
 }
 
 /**

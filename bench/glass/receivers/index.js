@@ -1,7 +1,8 @@
 // The receivers the benchmarks compare, by name. Each starts on a run (see
 // startReceivingRun in bench/casting-session.js), casts from the run's phone, and resolves with
 // {pid (root of its process tree), phone, rect (where the picture shows), close()};
-// plumo-tv also with its screen (process and output, see startScreen).
+// plumo-tv also with its screen (process and output, see startScreen); one
+// that brings a display server of its own names it in displayServerPids.
 import { startChromium } from './chromium.js';
 import { startFloor } from './floor.js';
 import { startPlumoTv } from './plumo-tv.js';
