@@ -20,9 +20,8 @@ pkg_check_modules(GSTREAMER REQUIRED IMPORTED_TARGET
   gstreamer-1.0 gstreamer-app-1.0 gstreamer-audio-1.0 gstreamer-video-1.0 gstreamer-rtp-1.0 gstreamer-sdp-1.0
   gstreamer-webrtc-1.0 gstreamer-webrtc-nice-1.0 nice)
 
-# Only the tests and benchmarks use these: the window tests' X server, and
-# the impaired-network benchmark's packet delayer (NFQUEUE).
+# Only the benchmarks use this: the impaired-network benchmark's packet
+# delayer (NFQUEUE).
 if(PLUMO_WITH_TESTS)
-  find_program(XVFB_RUN xvfb-run REQUIRED)
   pkg_check_modules(NETFILTER_QUEUE REQUIRED IMPORTED_TARGET libnetfilter_queue)
 endif()

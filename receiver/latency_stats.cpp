@@ -29,6 +29,13 @@ double average_delay_ms(const sdk::StatsEntry &entry) {
   return *delay / *count * 1000.0;
 }
 
+// "<seconds>s/<count>" of the stream's totals at full precision, or "n/a".
+std::string totals_text(const sdk::StatsEntry *entry) {
+  const auto delay = entry != nullptr ? entry->number("jitterBufferDelay") : std::nullopt;
+  const auto count = entry != nullptr ? entry->number("jitterBufferEmittedCount") : std::nullopt;
+  return delay && count ? format_text("%.6fs/%.0f", *delay, *count) : "n/a";
+}
+
 }  // namespace
 
 std::string latency_log_line(const sdk::StatsReport &report) {
@@ -50,6 +57,18 @@ std::string latency_log_line(const sdk::StatsReport &report) {
       "[PlumoReceiver][latency] audioJB=%.1fms videoJB=%.1fms "
       "(audio-video=%sms) avSkew(video-audio)=%sms",
       audio.delay_ms, video.delay_ms, difference.c_str(), skew.c_str());
+}
+
+std::string jitter_buffer_totals_line(const sdk::StatsReport &report) {
+  const sdk::StatsEntry *audio = nullptr, *video = nullptr;
+  for (const auto &entry : report) {
+    if (entry.type != "inbound-rtp") continue;
+    const auto kind = entry.text("kind");
+    if (kind == "audio") audio = &entry;
+    if (kind == "video") video = &entry;
+  }
+  return "[PlumoReceiver][latency] jitter-buffer totals: audioJB=" + totals_text(audio) +
+         " videoJB=" + totals_text(video);
 }
 
 }  // namespace plumo

@@ -61,9 +61,17 @@ PlumoReceiver::PlumoReceiver(Environment environment)
     : main_queue_(std::move(environment.main_queue)),
       make_video_layer_(std::move(environment.make_video_layer)),
       now_(environment.now ? std::move(environment.now) : [] { return std::chrono::steady_clock::now(); }),
+      tear_down_(std::move(environment.tear_down)),
       factory_(environment.make_factory()) {}
 
 PlumoReceiver::~PlumoReceiver() { destroy(); }
+
+template <typename Handler, typename... Arguments>
+void PlumoReceiver::call(const Handler PlumoReceiver::*handler, const Arguments &...arguments) {
+  handlers_gate_.run([&] {
+    if (auto copy = copy_of(mutex_, this->*handler)) copy(arguments...);
+  });
+}
 
 void PlumoReceiver::start(const sdk::Configuration &configuration) {
   auto connection = factory_->create_peer_connection(configuration, weak_from_this());
@@ -128,7 +136,7 @@ void PlumoReceiver::create_offer() {
             return;
           }
           log_line("[PlumoReceiver] Local SDP offer created");
-          if (auto handler = copy_of(self->mutex_, self->on_local_description_)) handler(offer->sdp, "offer");
+          self->call(&PlumoReceiver::on_local_description_, offer->sdp, "offer");
         });
       });
 }
@@ -256,15 +264,9 @@ void PlumoReceiver::destroy() {
   }
   layer.reset();
 
-  // State changes reported while closing still find the connection and the
-  // handlers.
-  if (connection) connection->close();
-  {
-    std::lock_guard lock(mutex_);
-    peer_connection_.reset();
-  }
-  connection.reset();
-
+  // No handler runs once destroy returns: the host frees what they use.
+  // State changes reported while the connection closes are dropped.
+  handlers_gate_.close();
   std::unique_ptr<sdk::PeerConnectionFactory> factory;
   LocalDescriptionHandler local_description;
   IceCandidateHandler ice_candidate;
@@ -272,17 +274,30 @@ void PlumoReceiver::destroy() {
   TrackHandler track_handler;
   {
     std::lock_guard lock(mutex_);
+    peer_connection_.reset();
     factory = std::move(factory_);
     local_description = std::move(on_local_description_);
     ice_candidate = std::move(on_ice_candidate_);
     connection_state = std::move(on_connection_state_change_);
     track_handler = std::move(on_track_);
   }
-  factory.reset();
   local_description = nullptr;
   ice_candidate = nullptr;
   connection_state = nullptr;
   track_handler = nullptr;
+
+  // Closing joins the stack's threads; the factory goes after its connection.
+  auto close = [connection = std::move(connection),
+                factory = std::shared_ptr<sdk::PeerConnectionFactory>(std::move(factory))]() mutable {
+    if (connection) connection->close();
+    connection.reset();
+    factory.reset();
+  };
+  if (tear_down_) {
+    tear_down_(std::move(close));
+  } else {
+    close();
+  }
   log_line("[PlumoReceiver] Destroyed");
 }
 
@@ -320,7 +335,10 @@ void PlumoReceiver::start_timer_once(std::unique_ptr<RepeatingTimer> PlumoReceiv
 void PlumoReceiver::log_stats() {
   auto connection = peer_connection();
   if (destroyed_ || !connection) return;
-  connection->get_stats([](const sdk::StatsReport &report) { log_line("%s", latency_log_line(report).c_str()); });
+  connection->get_stats([](const sdk::StatsReport &report) {
+    log_line("%s", latency_log_line(report).c_str());
+    log_line("%s", jitter_buffer_totals_line(report).c_str());
+  });
 }
 
 void PlumoReceiver::read_statistics(std::function<void(const std::string &json)> done) {
@@ -367,7 +385,7 @@ void PlumoReceiver::check_media() {
 
 void PlumoReceiver::report_state(const std::string &state) {
   if (destroyed_) return;
-  if (auto handler = copy_of(mutex_, on_connection_state_change_)) handler(state);
+  call(&PlumoReceiver::on_connection_state_change_, state);
 }
 
 // A refused description leaves a session that can never carry media; the
@@ -389,7 +407,7 @@ void PlumoReceiver::on_ice_connection_change(sdk::IceConnectionState state) {
     start_stats_logging();
     start_media_watch();
   }
-  if (auto handler = copy_of(mutex_, on_connection_state_change_)) handler(text);
+  call(&PlumoReceiver::on_connection_state_change_, text);
 }
 
 void PlumoReceiver::on_ice_gathering_change(sdk::IceGatheringState state) {
@@ -402,7 +420,7 @@ void PlumoReceiver::on_connection_change(sdk::PeerConnectionState state) {
 
 void PlumoReceiver::on_ice_candidate(const sdk::IceCandidate &candidate) {
   log_line("[PlumoReceiver] ICE candidate generated");
-  if (auto handler = copy_of(mutex_, on_ice_candidate_)) handler(candidate.sdp, candidate.mid, candidate.mline_index);
+  call(&PlumoReceiver::on_ice_candidate_, candidate.sdp, candidate.mid, candidate.mline_index);
 }
 
 void PlumoReceiver::on_track_added(const std::shared_ptr<sdk::RtpReceiver> &receiver) {
@@ -410,7 +428,7 @@ void PlumoReceiver::on_track_added(const std::shared_ptr<sdk::RtpReceiver> &rece
   if (!track) return;
   const std::string kind = track->kind();
   log_line("[PlumoReceiver] Track added: %s (%s)", kind.c_str(), track->track_id().c_str());
-  if (auto handler = copy_of(mutex_, on_track_)) handler(kind);
+  call(&PlumoReceiver::on_track_, kind);
   if (kind != sdk::kVideoKind || destroyed_) return;
   auto video_track = std::dynamic_pointer_cast<sdk::VideoTrack>(track);
   if (!video_track) return;
@@ -438,7 +456,7 @@ void PlumoReceiver::set_size(int width, int height) {
 
 void PlumoReceiver::render_frame(const sdk::VideoFrame &frame) {
   if (destroyed_) return;
-  watchdog_.frame_decoded(now_());
+  watchdog_.frame_decoded();
   frame_counters_.frame_decoded(frame.width(), frame.height(), frame.timestamp_ns(), steady_now_ns());
   std::shared_ptr<VideoLayer> layer;
   {

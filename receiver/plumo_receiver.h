@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "callback_gate.h"
 #include "frame_path_counters.h"
 #include "main_queue.h"
 #include "media_watchdog.h"
@@ -56,6 +57,9 @@ class PlumoReceiver final : public sdk::PeerConnectionObserver,
     std::function<MediaWatchdog::TimePoint()> now;
     // Test-only: gather ICE candidates on the loopback interface too.
     bool gather_on_loopback = false;
+    // Runs the blocking end of destroy (closing the connection, which joins
+    // the stack's threads) off the caller's thread; inline when empty.
+    std::function<void(std::function<void()> job)> tear_down;
   };
 
   static std::shared_ptr<PlumoReceiver> create(const std::vector<sdk::IceServer> &ice_servers, Environment environment);
@@ -79,6 +83,9 @@ class PlumoReceiver final : public sdk::PeerConnectionObserver,
   void clear_frame();
   // Applied to the layer if there is one; kept and applied on attach.
   void set_rotation(int32_t degrees);
+  // Stops frames and callbacks at once: when it returns, no handler runs any
+  // more, and the host may free what they use. The connection is closed
+  // after that, through the environment's tear_down.
   void destroy();
   std::string connection_state() const;
 
@@ -120,11 +127,17 @@ class PlumoReceiver final : public sdk::PeerConnectionObserver,
                         void (PlumoReceiver::*tick)(), const char *started_line);
   void report_state(const std::string &state);
   void end_session();
+  // Runs the handler in `handler` with `arguments`, unless destroy has closed
+  // the gate; on the calling thread.
+  template <typename Handler, typename... Arguments>
+  void call(const Handler PlumoReceiver::*handler, const Arguments &...arguments);
 
   const std::shared_ptr<MainQueue> main_queue_;
   const std::function<std::shared_ptr<VideoLayer>()> make_video_layer_;
   const std::function<MediaWatchdog::TimePoint()> now_;
+  const std::function<void(std::function<void()>)> tear_down_;
   std::atomic<bool> destroyed_ = false;
+  CallbackGate handlers_gate_;
   MediaWatchdog watchdog_;
   FramePathCounters frame_counters_;
 

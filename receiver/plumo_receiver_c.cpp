@@ -15,6 +15,7 @@
 #include "receiver/platform/gtk/window_attach.h"
 #include "receiver/plumo_receiver.h"
 #include "receiver/sdk/gst/gst_peer_connection_factory.h"
+#include "receiver/teardown_worker.h"
 
 struct plumo_receiver {
   std::shared_ptr<plumo::PlumoReceiver> receiver;
@@ -36,7 +37,9 @@ std::atomic<bool> gather_on_loopback{false};
 plumo::PlumoReceiver::Environment desktop_environment() {
   return plumo::PlumoReceiver::Environment{
       [] { return std::make_unique<plumo::gst::GstPeerConnectionFactory>(); }, main_queue(),
-      [] { return std::make_shared<plumo::PlumoVideoLayer>(main_queue()); }, nullptr, gather_on_loopback};
+      [] { return std::make_shared<plumo::PlumoVideoLayer>(main_queue()); }, nullptr, gather_on_loopback,
+      // Stopping a pipeline joins its threads: never on the host's (main) thread.
+      [](std::function<void()> job) { plumo::TeardownWorker::instance().post(std::move(job)); }};
 }
 
 }  // namespace
@@ -132,5 +135,7 @@ void plumo_receiver_destroy(plumo_receiver *handle) {
   handle->receiver->destroy();
   delete handle;
 }
+
+void plumo_receiver_wait_for_teardowns(void) { plumo::TeardownWorker::instance().wait_until_idle(); }
 
 }  // extern "C"

@@ -94,8 +94,14 @@ PLUMO_RECEIVER_EXPORT void plumo_receiver_read_statistics(plumo_receiver *receiv
                                                           plumo_receiver_statistics_callback on_statistics,
                                                           void *user_data);
 
-/* Tears the receiver down and gives up the handle's reference. */
+/* Tears the receiver down and gives up the handle's reference. Returns at
+ * once: no callback runs after it returns, and the connection is stopped
+ * (its threads joined) on a teardown thread of the process. */
 PLUMO_RECEIVER_EXPORT void plumo_receiver_destroy(plumo_receiver *receiver);
+
+/* Returns once every receiver destroyed so far is fully stopped; the host
+ * calls it before it exits. */
+PLUMO_RECEIVER_EXPORT void plumo_receiver_wait_for_teardowns(void);
 
 #ifdef __cplusplus
 }

@@ -19,11 +19,9 @@ namespace {
 
 using plumo::testing::ChurnPlan;
 using plumo::testing::ChurnResult;
+using plumo::testing::kChurnSlack;
 using plumo::testing::ProcessCounts;
 
-// As in the churn test: idle pool workers and now and then an ICE agent torn
-// down mid-check keep a little; a leak per receiver shows as thousands.
-constexpr ProcessCounts kSlack{.threads = 16, .descriptors = 200};
 constexpr int kProgressEvery = 100;
 
 [[noreturn]] void usage(const char *problem) {
@@ -63,7 +61,7 @@ int main(int argc, char **argv) {
   const int to_connect = (plan.receivers + plan.connected_every - 1) / plan.connected_every;
 
   std::printf("| after receivers | threads | descriptors | resident MB |\n| --- | --- | --- | --- |\n");
-  const ChurnResult result = plumo::testing::run_churn(plan, kSlack, quiet, [](int index) {
+  const ChurnResult result = plumo::testing::run_churn(plan, kChurnSlack, quiet, [](int index) {
     if ((index + 1) % kProgressEvery != 0) return;
     print_counts(std::to_string(index + 1).c_str(), plumo::testing::process_counts());
     std::fflush(stdout);
@@ -71,8 +69,8 @@ int main(int argc, char **argv) {
   print_counts("before the first", result.before);
   print_counts("at the end, settled", result.after);
 
-  const bool counts_held = result.after.threads <= result.before.threads + kSlack.threads &&
-                           result.after.descriptors <= result.before.descriptors + kSlack.descriptors;
+  const bool counts_held = result.after.threads <= result.before.threads + kChurnSlack.threads &&
+                           result.after.descriptors <= result.before.descriptors + kChurnSlack.descriptors;
   const bool lives_complete = result.destroyed == plan.receivers && result.never_offered == 0 &&
                               result.connected == to_connect && result.layers_not_detached == 0 &&
                               result.layers_with_frames == to_connect;

@@ -30,6 +30,7 @@ const RECEIVERS = ['plumo-tv', 'chromium'];
 const TABLE_FD = Number(process.env.BENCH_TABLE_FD ?? 1);
 const WATCHDOG_REQUEST = /requesting a key frame$/;
 const LATENCY_CATCH_UP = /^\[PlumoReceiver\]\[latency\] .* crept to /;
+const REQUEST_HELD_BACK = /^\[PlumoReceiver\] Key-frame request .* held back .*\(\d+ held back so far\)$/;
 
 function options() {
   const positive = (value) => Number(value) > 0;
@@ -139,6 +140,7 @@ async function impair(chosen, dir, cleanups, log) {
     const phoneBefore = await phoneVideo();
     const droppedBefore = filter.dropped();
     const delayedBefore = filter.delayed();
+    const delayerLostBefore = filter.delayerLost();
     const fromMs = Date.now();
     if (!(await plan.impose())) {
       log(`${name}: not measured (${plan.reason})`);
@@ -171,8 +173,10 @@ async function impair(chosen, dir, cleanups, log) {
       lowestBitrate: Number.isFinite(lowestBitrate) ? lowestBitrate : null,
       watchdogRequests: linesWithin(WATCHDOG_REQUEST),
       latencyCatchUps: linesWithin(LATENCY_CATCH_UP),
+      requestsHeldBack: linesWithin(REQUEST_HELD_BACK),
       droppedPackets: filter.dropped() - droppedBefore,
       delayedPackets: filter.delayed() - delayedBefore,
+      delayerLostPackets: filter.delayerLost() - delayerLostBefore,
     });
   }
   return { receiver: chosen.receiver, phases, shown: firstShowings(grabber.sightings()) };

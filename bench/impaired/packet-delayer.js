@@ -1,15 +1,16 @@
 // Runs bench/impaired/packet_delayer, which holds each packet an NFQUEUE rule
 // hands it for a random delay: started, it listens on its queue before the
 // rule that feeds it goes in; stopped, it lets everything it holds go and
-// says how many packets it delayed.
+// says how many packets it delayed, and how many the kernel dropped on their
+// way to it.
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { createInterface } from 'node:readline';
 
 const READY_TIMEOUT_MS = 10000;
-const DELAYED = /^delayed (\d+) packets$/;
+const DELAYED = /^delayed (\d+) packets, lost (\d+)$/;
 
-/** Resolves once the delayer listens on queue; answers {stop() -> packets delayed}. */
+/** Resolves once the delayer listens on queue; answers {stop() -> {delayed, lost} packets}. */
 export async function startPacketDelayer(binary, { queue, meanMs, jitterMs }) {
   const child = spawn(binary, ['--queue', `${queue}`, '--mean-ms', `${meanMs}`, '--jitter-ms', `${jitterMs}`], {
     stdio: ['ignore', 'pipe', 'pipe'],
@@ -41,7 +42,7 @@ export async function startPacketDelayer(binary, { queue, meanMs, jitterMs }) {
       const [code] = await exited;
       const count = said.map((line) => DELAYED.exec(line)).find(Boolean);
       if (code !== 0 || !count) throw failed(`ended with status ${code}`);
-      return Number(count[1]);
+      return { delayed: Number(count[1]), lost: Number(count[2]) };
     },
   };
 }

@@ -22,14 +22,16 @@ const addDropRule = (...match) =>
 
 /**
  * Creates the (empty) filter; packetDelayer: the packet_delayer program. Answers
- * {loss(percent), blackout(), jitter(meanMs, jitterMs), clear(), dropped(), delayed(), close()}.
+ * {loss(percent), blackout(), jitter(meanMs, jitterMs), clear(), dropped(), delayed(), delayerLost(), close()}.
  */
 export function startPacketFilter({ packetDelayer }) {
   nft('add', 'table', 'inet', TABLE);
   nft('add', 'chain', 'inet', TABLE, CHAIN, '{ type filter hook output priority 0 ; policy accept ; }');
-  // Packets the rules dropped, and the delayer held, since the last clear(), added up as they are cleared.
+  // Packets the rules dropped, the delayer held, and the kernel dropped on their way to the delayer, up to
+  // the last clear(), added up as they are cleared.
   let dropped = 0;
   let delayed = 0;
+  let delayerLost = 0;
   let delayer = null;
   const counted = () => {
     const listing = JSON.parse(
@@ -43,7 +45,9 @@ export function startPacketFilter({ packetDelayer }) {
     nft('flush', 'chain', 'inet', TABLE, CHAIN);
     if (!delayer) return;
     iptables('-D', ...QUEUE_RULE);
-    delayed += await delayer.stop();
+    const counts = await delayer.stop();
+    delayed += counts.delayed;
+    delayerLost += counts.lost;
     delayer = null;
   };
   return {
@@ -76,6 +80,8 @@ export function startPacketFilter({ packetDelayer }) {
     dropped: () => dropped + counted(),
     /** UDP packets the delayer held, over every jitter phase that has been cleared. */
     delayed: () => delayed,
+    /** UDP packets lost on their way to the delayer (not the network's loss), counted as delayed() is. */
+    delayerLost: () => delayerLost,
     async close() {
       await clear();
       nft('delete', 'table', 'inet', TABLE);

@@ -13,8 +13,11 @@
 // It prints "ready" once it listens on the queue (the rule should be added
 // only then: the kernel drops what it queues to nobody), and on SIGTERM or
 // SIGINT lets every held packet go at once and prints
-// "delayed <count> packets". It gets SIGTERM when its parent dies, so that a
-// run that crashed leaves no delayer behind.
+// "delayed <count> packets, lost <count>": the packets the kernel dropped on
+// the way to it (its queue full, or its notice not delivered because this
+// program read too slowly), which a run must not mistake for the network's
+// loss. It gets SIGTERM when its parent dies, so that a run that crashed
+// leaves no delayer behind.
 //
 // usage: packet_delayer --queue N --mean-ms MS --jitter-ms MS
 #include <arpa/inet.h>  // before the netfilter headers, which otherwise define its types again
@@ -35,10 +38,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <queue>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -168,6 +173,24 @@ std::optional<timespec> WaitUntil(std::optional<Clock::time_point> due) {
                   static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(wait - seconds).count())};
 }
 
+// The packets the kernel dropped instead of queueing them to `queue`: when
+// the queue was full, and when its notice could not be delivered. Read from
+// the kernel's table of queues (of this network namespace), whose columns
+// are: number, listener, held now, copy mode, copy range, dropped as full,
+// dropped undelivered, last packet id, 1.
+std::uint64_t KernelDropped(int queue) {
+  std::ifstream table("/proc/net/netfilter/nfnetlink_queue");
+  for (std::string line; std::getline(table, line);) {
+    std::istringstream columns(line);
+    std::uint64_t number = 0, listener = 0, held = 0, copy_mode = 0, copy_range = 0, full = 0, undelivered = 0;
+    if (columns >> number >> listener >> held >> copy_mode >> copy_range >> full >> undelivered &&
+        number == static_cast<std::uint64_t>(queue)) {
+      return full + undelivered;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -207,7 +230,8 @@ int main(int argc, char** argv) {
     stopping = (fds[1].revents & POLLIN) != 0;
     held.ReleaseDue(stopping ? Clock::time_point::max() : Clock::now(), release);
   }
-  std::printf("delayed %llu packets\n", static_cast<unsigned long long>(held.count()));
+  std::printf("delayed %llu packets, lost %llu\n", static_cast<unsigned long long>(held.count()),
+              static_cast<unsigned long long>(KernelDropped(options.queue)));
   nfq_destroy_queue(queue);
   nfq_close(handle);
   return 0;

@@ -1,15 +1,14 @@
 // The soak run's arithmetic: from what was sampled every 10 s, the receiver's
 // log lines and the frames seen on the screen, a row per minute and a verdict
 // per limit. The latency line gives jitter-buffer delays averaged over the
-// whole connection, which hide a late rise after an hour; the delay of each
-// stretch between two lines comes back from the totals. The count of frames
-// that left the buffer is taken from what the phone sent: on loopback nearly
-// every sent frame leaves the buffer, while the layer's frame lines miss the
-// frames that the latency guard or a late display skip.
+// whole connection and printed to a tenth of a millisecond, which hide a late
+// rise after an hour; the delay of each stretch between two lines comes from
+// the totals line printed beside it instead (the delay summed over the frames
+// that left the buffer, and their count, at full precision).
 import { percentile } from '../glass/glass-figures.js';
 
 export const LIMITS = {
-  memoryGrowthKb: 5 * 1024, // after the first minute
+  memoryGrowthKb: 5 * 1024, // of plumo-tv and its web processes, after the first minute
   stallMs: 1000,
   jitterBufferRiseMs: 5, // median of the last minute over the first
 };
@@ -17,6 +16,7 @@ const MINUTE_MS = 60000;
 
 const LATENCY =
   /^\[PlumoReceiver\]\[latency\] audioJB=(-?[\d.]+)ms videoJB=(-?[\d.]+)ms .*avSkew\(video-audio\)=(\S+)ms$/;
+const TOTALS = /^\[PlumoReceiver\]\[latency\] jitter-buffer totals: audioJB=(\S+) videoJB=(\S+)$/;
 const FRAME_COUNT = /^\[PlumoVideoLayer\] displayFrame #(\d+) /;
 
 /** The figures of one latency line ({audioJbMs, videoJbMs, avSkewMs}; -1 or null while unknown), or undefined. */
@@ -25,6 +25,18 @@ export function parseLatencyLine(line) {
   if (!match) return undefined;
   const skew = Number(match[3]);
   return { audioJbMs: Number(match[1]), videoJbMs: Number(match[2]), avSkewMs: Number.isFinite(skew) ? skew : null };
+}
+
+/** One stream's "<seconds>s/<count>" as {delayS, count}, or null for "n/a". */
+function parseTotals(text) {
+  const match = /^([\d.]+)s\/(\d+)$/.exec(text);
+  return match ? { delayS: Number(match[1]), count: Number(match[2]) } : null;
+}
+
+/** The figures of one totals line ({audio, video}: each {delayS, count} or null while unknown), or undefined. */
+export function parseTotalsLine(line) {
+  const match = TOTALS.exec(line);
+  return match ? { audio: parseTotals(match[1]), video: parseTotals(match[2]) } : undefined;
 }
 
 /** The frame count of a layer's frame line, or undefined. */
@@ -44,18 +56,17 @@ export function countAt(points, t) {
 
 /**
  * The mean video jitter-buffer delay of the frames that left the buffer between each pair of
- * consecutive latency readings [{atMs, videoJbMs}] (each an average since the connection began),
- * with the frames that left the buffer counted by frameCounts [{atMs, count}]. Answers [{atMs (the later reading), videoJbMs}].
+ * consecutive totals readings [{atMs, video: {delayS, count} or null}]. Answers [{atMs (the later
+ * reading), videoJbMs}], none for a stretch in which no frame left the buffer.
  */
-export function stretchJitterDelays(readings, frameCounts) {
-  const known = readings.filter((reading) => reading.videoJbMs >= 0);
+export function stretchJitterDelays(totals) {
+  const known = totals.filter((reading) => reading.video);
   const delays = [];
   for (let i = 1; i < known.length; i++) {
-    const [before, after] = [known[i - 1], known[i]];
-    const [framesBefore, framesAfter] = [countAt(frameCounts, before.atMs), countAt(frameCounts, after.atMs)];
-    if (framesAfter - framesBefore < 1) continue;
-    const totalMs = after.videoJbMs * framesAfter - before.videoJbMs * framesBefore;
-    delays.push({ atMs: after.atMs, videoJbMs: totalMs / (framesAfter - framesBefore) });
+    const [before, after] = [known[i - 1].video, known[i].video];
+    const frames = after.count - before.count;
+    if (frames < 1) continue;
+    delays.push({ atMs: known[i].atMs, videoJbMs: ((after.delayS - before.delayS) * 1000) / frames });
   }
   return delays;
 }
@@ -98,13 +109,13 @@ const inMinute = (startMs, minute) => (item) =>
 /**
  * run: {startMs, endMs, samples [{atMs, rssKb, descriptors, threads, treeRssKb, framesSent, load}],
  * polls [{atMs, framesSent}], shown (first showings [{shownMs, frame, stampMs}]),
- * latency [{atMs, audioJbMs, videoJbMs, avSkewMs}], frameCounts [{atMs, count}], sessions}.
+ * latency [{atMs, audioJbMs, videoJbMs, avSkewMs}], jitterTotals [{atMs, audio, video}] (parseTotalsLine),
+ * frameCounts [{atMs, count}], sessions}.
  * Answers {minutes (a row each), verdicts [{limit, value, passed}], passed}.
  */
 export function soakSummary(run) {
   const minuteCount = Math.floor((run.endMs - run.startMs) / MINUTE_MS);
-  const sentCounts = run.polls.map((poll) => ({ atMs: poll.atMs, count: poll.framesSent }));
-  const stretches = stretchJitterDelays(run.latency, sentCounts);
+  const stretches = stretchJitterDelays(run.jitterTotals);
   const allFreezes = freezes(run.shown, run.polls, 0);
   const minutes = [];
   for (let minute = 0; minute < minuteCount; minute++) {
@@ -164,7 +175,8 @@ function soakVerdicts(run, minutes, stretches) {
   const settled = afterFirstMinute[0];
   const lastSamples = run.samples.filter(lastMinute);
   const growth = (key, pick) => pick(lastSamples.map((s) => s[key])) - settled[key];
-  const memoryGrowthKb = fittedGrowth(afterFirstMinute, 'rssKb');
+  // The whole tree: the web process holds the page, its script and its images.
+  const memoryGrowthKb = fittedGrowth(afterFirstMinute, 'treeRssKb');
   const stalls = freezes(run.shown, run.polls, LIMITS.stallMs);
   const longest = stalls.reduce((a, b) => (b.ms > a.ms ? b : a), { ms: 0 });
   const jbRise =
@@ -179,8 +191,8 @@ function soakVerdicts(run, minutes, stretches) {
         })`;
   const verdicts = [
     {
-      limit: `resident memory growth after the first minute (fitted line) <= ${LIMITS.memoryGrowthKb / 1024} MB`,
-      value: `${(memoryGrowthKb / 1024).toFixed(1)} MB (whole tree ${(fittedGrowth(afterFirstMinute, 'treeRssKb') / 1024).toFixed(1)} MB)`,
+      limit: `resident memory growth of the process tree after the first minute (fitted line) <= ${LIMITS.memoryGrowthKb / 1024} MB`,
+      value: `${(memoryGrowthKb / 1024).toFixed(1)} MB (plumo-tv itself ${(fittedGrowth(afterFirstMinute, 'rssKb') / 1024).toFixed(1)} MB)`,
       passed: memoryGrowthKb <= LIMITS.memoryGrowthKb,
     },
     {

@@ -13,7 +13,7 @@ import { sleep } from '../../tests/e2e/stack.js';
 import { exited, inRunFolder, parseCastingArgs, startCastingSession } from '../casting-session.js';
 import { firstShowings } from '../glass/glass-figures.js';
 import { sampleProcess } from './process-sample.js';
-import { parseFrameCount, parseLatencyLine, soakSummary, soakTables } from './soak-figures.js';
+import { parseFrameCount, parseLatencyLine, parseTotalsLine, soakSummary, soakTables } from './soak-figures.js';
 
 const SAMPLE_MS = 10000;
 const POLL_MS = 1000;
@@ -69,6 +69,7 @@ async function soak(chosen, dir, cleanups, log) {
     polls,
     shown: firstShowings(grabber.sightings()).filter((s) => s.shownMs >= startMs && s.shownMs < endMs),
     latency: timed(/\[latency\] audioJB=/, parseLatencyLine),
+    jitterTotals: timed(/\[latency\] jitter-buffer totals: /, parseTotalsLine),
     frameCounts: timed(/displayFrame #/, (line) => ({ count: parseFrameCount(line) })),
     sessions: stderr.matching(/^\[PlumoReceiver\] Created /).length,
   };

@@ -20,6 +20,7 @@
 #include "receiver/platform/gtk/glib_main_queue.h"
 #include "receiver/platform/gtk/gtk_video_stage.h"
 #include "receiver/platform/gtk/plumo_video_layer.h"
+#include "tests/video/new_web_view.h"
 
 namespace plumo {
 namespace {
@@ -47,7 +48,7 @@ struct Window {
     stage = gtk_fixed_new();
     set_window_video_stage(GTK_WINDOW(window), stage);
     gtk_overlay_set_child(GTK_OVERLAY(overlay), stage);
-    GtkWidget *web_view = webkit_web_view_new();
+    GtkWidget *web_view = plumo::test::new_web_view();
     const GdkRGBA clear = {0, 0, 0, 0};
     webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(web_view), &clear);
     webkit_web_view_load_html(WEBKIT_WEB_VIEW(web_view),

@@ -4,6 +4,7 @@
 #include "host/events/event_commands.h"
 #include "host/power/power_commands.h"
 #include "host/receivers/receiver_commands.h"
+#include "receiver/plumo_receiver_c.h"
 
 namespace plumo {
 
@@ -20,6 +21,8 @@ BridgeServices add_bridge_commands(CommandDispatcher& dispatcher, ScriptRunner r
 void BridgeServices::shut_down() const {
   events->detach();
   receivers->destroy_all();
+  // Nothing is left half stopped when the process ends.
+  plumo_receiver_wait_for_teardowns();
 }
 
 }  // namespace plumo

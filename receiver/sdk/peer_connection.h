@@ -54,11 +54,17 @@ class PeerConnectionObserver {
   virtual void on_negotiation_needed() = 0;
 };
 
-// RTP packets received so far, counted where they leave the stack towards
-// the decoders; the receiver watches them to notice a sender gone silent.
+// What the sender has sent so far; the receiver watches the counts grow to
+// notice a sender gone silent, or a picture that froze. A sender with nothing
+// new to show and no sound sends no media packets at all, only its reports,
+// so whether it is still there is told from everything it sends.
 struct MediaCounters {
+  // RTP packets counted where they leave the stack towards the decoders.
   uint64_t packets = 0;  // audio and video
   uint64_t video_packets = 0;
+  // Grows with everything heard from the sender on the transport: RTP as it
+  // arrives (before any jitter buffer) and each RTCP sender report.
+  uint64_t transport_arrivals = 0;
 };
 
 using SessionDescriptionCompletion =

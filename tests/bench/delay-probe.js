@@ -51,7 +51,7 @@ try {
   const jittered = await burst(count);
   await filter.clear();
   const after = await burst(count);
-  const report = { clean, jittered, after, delayed: filter.delayed() };
+  const report = { clean, jittered, after, delayed: filter.delayed(), delayerLost: filter.delayerLost() };
   writeSync(Number(process.env.BENCH_TABLE_FD ?? 1), `${JSON.stringify(report)}\n`);
 } finally {
   await filter.close();

@@ -2,7 +2,8 @@
 // phase (counting one that began before it or lasts past its end), when the
 // picture came back after a blackout and when it moved smoothly again, and a
 // phase's counts against the phone's counters, and how late the frames
-// shown in it showed, and when the phone's bandwidth estimate counts as recovered.
+// shown in it showed, and when the phone's bandwidth estimate counts as recovered;
+// whether a phase met its limits, and rounds side by side.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import {
@@ -10,7 +11,9 @@ import {
   impairedTable,
   longestFreezeMs,
   phaseFigures,
+  phaseVerdict,
   recovery,
+  roundsTable,
 } from '../../bench/impaired/impaired-figures.js';
 
 const showings = (...times) => times.map((shownMs, frame) => ({ shownMs, frame }));
@@ -74,20 +77,28 @@ test("a phase's figures come from its own window and the change in the phone's c
       nackCount: 4,
       retransmittedPacketsSent: 3,
       keyFrameRequests: 1,
+      pliCount: 1,
+      firCount: 0,
+      keyFramesEncoded: 2,
       availableOutgoingBitrate: 5_400_000,
     },
     phoneAfter: {
       framesSent: 108,
       nackCount: 10,
       retransmittedPacketsSent: 9,
-      keyFrameRequests: 2,
+      keyFrameRequests: 5,
+      pliCount: 3,
+      firCount: 2,
+      keyFramesEncoded: 4,
       availableOutgoingBitrate: 3_000_000,
     },
     lowestBitrate: 120_000,
     watchdogRequests: 1,
+    requestsHeldBack: 7,
     latencyCatchUps: 0,
     droppedPackets: 12,
     delayedPackets: 0,
+    delayerLostPackets: 0,
   };
   assert.deepEqual(phaseFigures(phase, shown), {
     name: 'loss',
@@ -99,11 +110,17 @@ test("a phase's figures come from its own window and the change in the phone's c
     longestFreezeMs: 500,
     nacks: 6,
     retransmitted: 6,
-    keyFrameRequests: 1,
+    keyFrameRequests: 4,
+    plis: 2,
+    firs: 2,
+    keyFramesEncoded: 2,
+    keyFramesPerRequest: 0.5,
     watchdogRequests: 1,
+    requestsHeldBack: 7,
     latencyCatchUps: 0,
     droppedPackets: 12,
     delayedPackets: 0,
+    delayerLostPackets: 0,
     latencyMedianMs: 130,
     latency95Ms: 157,
     bitrateBefore: 5_400_000,
@@ -130,27 +147,27 @@ test('the table leaves a dash where the receiver keeps no count of its own or th
     delayedPackets: 5657,
     ...receiverCounts,
   });
-  // The last nine cells: the watchdog's requests to the lowest bandwidth estimate.
+  // The last eleven cells but the verdict: the key frames per request to the lowest bandwidth estimate.
   const cells = (row) =>
     row
       .split('|')
       .map((cell) => cell.trim())
-      .slice(-10, -1);
+      .slice(-13, -2);
   const cases = [
     {
       what: 'plumo-tv',
-      phase: phase({ watchdogRequests: 22, latencyCatchUps: 5 }, 5_400_000),
-      expected: ['22', '-', '-', '5', '-', '-', '5.40', '0.14', '0.11'],
+      phase: phase({ watchdogRequests: 22, requestsHeldBack: 3, latencyCatchUps: 5 }, 5_400_000),
+      expected: ['-', '22', '3', '-', '-', '5', '-', '-', '5.40', '0.14', '0.11'],
     },
     {
       what: 'chromium',
-      phase: phase({ watchdogRequests: null, latencyCatchUps: null }, 5_400_000),
-      expected: ['-', '-', '-', '-', '-', '-', '5.40', '0.14', '0.11'],
+      phase: phase({ watchdogRequests: null, requestsHeldBack: null, latencyCatchUps: null }, 5_400_000),
+      expected: ['-', '-', '-', '-', '-', '-', '-', '-', '5.40', '0.14', '0.11'],
     },
     {
       what: 'no estimate',
-      phase: phase({ watchdogRequests: 0, latencyCatchUps: 0 }, null),
-      expected: ['0', '-', '-', '0', '-', '-', '-', '-', '-'],
+      phase: phase({ watchdogRequests: 0, requestsHeldBack: 0, latencyCatchUps: 0 }, null),
+      expected: ['-', '0', '0', '-', '-', '0', '-', '-', '-', '-', '-'],
     },
   ];
   for (const { what, phase: p, expected } of cases) {
@@ -158,4 +175,69 @@ test('the table leaves a dash where the receiver keeps no count of its own or th
     assert.equal(rows.length, 3, what);
     assert.deepEqual(cells(rows[2]), expected, what);
   }
+});
+
+test("a phase's verdict against its limits", () => {
+  const cases = [
+    { phase: { name: 'clean', shownPerSent: 0.5 }, expected: '-' },
+    { phase: { name: 'loss', shownPerSent: 0.995 }, expected: 'pass' },
+    { phase: { name: 'loss', shownPerSent: 0.98 }, expected: 'fail: shown / sent 0.98 < 0.99' },
+    { phase: { name: 'jitter', shownPerSent: 0.96, longestFreezeMs: 300 }, expected: 'pass' },
+    {
+      phase: { name: 'jitter', shownPerSent: 0.782, longestFreezeMs: 3643 },
+      expected: 'fail: shown / sent 0.782 < 0.95, longest freeze ms 3643 > 300',
+    },
+    {
+      phase: { name: 'jitter', shownPerSent: 0.97, longestFreezeMs: 301 },
+      expected: 'fail: longest freeze ms 301 > 300',
+    },
+    { phase: { name: 'jitter', shownPerSent: NaN, longestFreezeMs: 0 }, expected: 'fail: shown / sent none < 0.95' },
+    { phase: { name: 'blackout', firstFrameMs: 1258 }, expected: 'pass' },
+    { phase: { name: 'blackout', firstFrameMs: 1600 }, expected: 'fail: picture back after ms 1600 > 1500' },
+    { phase: { name: 'blackout', firstFrameMs: null }, expected: 'fail: picture back after ms none > 1500' },
+    { phase: { name: 'loss', measurable: false }, expected: '-' },
+  ];
+  for (const { phase, expected } of cases) {
+    assert.equal(phaseVerdict({ measurable: true, ...phase }), expected, JSON.stringify(phase));
+  }
+});
+
+test('rounds side by side: medians and the worst of each receiver and phase, counts added up, limits met', () => {
+  const phase = (name, figures) => ({ name, measurable: true, ...figures });
+  const round = (label, jitterShown, freeze, backMs, requests, encoded) => ({
+    label,
+    figures: [
+      phase('jitter', {
+        shownPerSent: jitterShown,
+        longestFreezeMs: freeze,
+        latencyMedianMs: 100,
+        keyFrameRequests: requests,
+        keyFramesEncoded: encoded,
+        requestsHeldBack: label === 'chromium' ? null : 2,
+        delayerLostPackets: 0,
+      }),
+      phase('blackout', { shownPerSent: 0.9, longestFreezeMs: 3000, latencyMedianMs: 30, firstFrameMs: backMs }),
+      { name: 'loss', measurable: false, reason: 'not asked for' },
+    ],
+  });
+  const rows = roundsTable([
+    round('200 ms', 0.96, 250, 1200, 4, 2),
+    round('chromium', 0.88, 180, 900, 0, 0),
+    round('200 ms', 0.94, 280, null, 2, 2),
+    round('200 ms', 0.97, 200, 1300, 0, 1),
+  ])
+    .split('\n')
+    .slice(2)
+    .map((row) =>
+      row
+        .split('|')
+        .slice(1, -1)
+        .map((cell) => cell.trim()),
+    );
+  assert.deepEqual(rows, [
+    ['200 ms', 'jitter', '3', '0.960', '0.940', '250', '280', '100', '-', '-', '6', '0.83', '6', '0', '2 of 3'],
+    ['200 ms', 'blackout', '3', '0.900', '0.900', '3000', '3000', '30', '1250', 'never', '-', '-', '-', '-', '2 of 3'],
+    ['chromium', 'jitter', '1', '0.880', '0.880', '180', '180', '100', '-', '-', '0', '-', '-', '0', '0 of 1'],
+    ['chromium', 'blackout', '1', '0.900', '0.900', '3000', '3000', '30', '900', '900', '-', '-', '-', '-', '1 of 1'],
+  ]);
 });

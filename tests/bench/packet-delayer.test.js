@@ -25,11 +25,12 @@ test('datagrams are held for 50 ms give or take 50, out of order, none lost, and
     delayer,
     ...[MEAN_MS, JITTER_MS, DATAGRAMS].map(String),
   ]);
-  const { clean, jittered, after, delayed } = JSON.parse(stdout);
+  const { clean, jittered, after, delayed, delayerLost } = JSON.parse(stdout);
   for (const [name, arrivals] of Object.entries({ clean, jittered, after })) {
     assert.equal(new Set(arrivals.map((a) => a.index)).size, DATAGRAMS, `every datagram of the ${name} burst arrived`);
   }
   assert.equal(delayed, DATAGRAMS, 'the delayer held each datagram of the jittered burst once');
+  assert.equal(delayerLost, 0, 'the kernel dropped none on its way to the delayer');
 
   const delaysOf = (arrivals) => arrivals.map((a) => a.delayMs);
   const baseMs = percentile(delaysOf(clean), 50);

@@ -1,9 +1,16 @@
 // The soak benchmark's arithmetic: the jitter-buffer delay of each stretch
-// recovered from connection-long averages, freezes and who caused them, and
-// the limits that fail a run (a lasting rise fails, a passing one does not).
+// from the receiver's totals as it prints them, freezes and who caused them,
+// and the limits that fail a run (a lasting rise fails, a passing one does not).
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { countAt, freezes, parseLatencyLine, soakSummary, stretchJitterDelays } from '../../bench/soak/soak-figures.js';
+import {
+  countAt,
+  freezes,
+  parseLatencyLine,
+  parseTotalsLine,
+  soakSummary,
+  stretchJitterDelays,
+} from '../../bench/soak/soak-figures.js';
 
 test('the latency line and its unknown figures read back', () => {
   const cases = [
@@ -18,6 +25,24 @@ test('the latency line and its unknown figures read back', () => {
     { line: '[PlumoReceiver][latency] stats logging started', expected: undefined },
   ];
   for (const { line, expected } of cases) assert.deepEqual(parseLatencyLine(line), expected);
+});
+
+test('the totals line and its unknown figures read back', () => {
+  const cases = [
+    {
+      line: '[PlumoReceiver][latency] jitter-buffer totals: audioJB=7201.234568s/172800000 videoJB=4320.020500s/216000',
+      expected: { audio: { delayS: 7201.234568, count: 172800000 }, video: { delayS: 4320.0205, count: 216000 } },
+    },
+    {
+      line: '[PlumoReceiver][latency] jitter-buffer totals: audioJB=n/a videoJB=0.000000s/0',
+      expected: { audio: null, video: { delayS: 0, count: 0 } },
+    },
+    {
+      line: '[PlumoReceiver][latency] audioJB=41.5ms videoJB=12.0ms (audio-video=29.5ms) avSkew(video-audio)=-3ms',
+      expected: undefined,
+    },
+  ];
+  for (const { line, expected } of cases) assert.deepEqual(parseTotalsLine(line), expected);
 });
 
 test('frame counts interpolate between lines and extrapolate past the last', () => {
@@ -35,27 +60,29 @@ test('frame counts interpolate between lines and extrapolate past the last', () 
   for (const { t, expected } of cases) assert.equal(countAt(points, t), expected);
 });
 
-// 30 frames a second from t = 0, each stretch of 10 s with its own delay;
-// the log line carries the average since the start, as plumo-tv prints it.
-function connectionAverages(stretchDelaysMs) {
-  const frameCounts = [];
-  for (let count = 300; count <= 300 * stretchDelaysMs.length; count += 300) {
-    frameCounts.push({ atMs: (count / 30) * 1000, count });
-  }
-  let total = 0;
-  const readings = stretchDelaysMs.map((delay, i) => {
-    total += delay * 300;
-    return { atMs: (i + 1) * 10000, videoJbMs: total / ((i + 1) * 300) };
+// The receiver's totals lines every `everyMs` from t = 0, as plumo-tv prints
+// them (seconds to the microsecond) and read back; the frames that left the
+// buffer in stretch i took delaysMs[i] each, framesOut(i) of them (30 a second
+// by default).
+function printedTotals(delaysMs, { everyMs = 10000, framesOut = () => (30 * everyMs) / 1000 } = {}) {
+  let [delayS, count] = [0, 0];
+  return delaysMs.map((delayMs, i) => {
+    const frames = framesOut(i);
+    [delayS, count] = [delayS + (delayMs * frames) / 1000, count + frames];
+    const line = `[PlumoReceiver][latency] jitter-buffer totals: audioJB=n/a videoJB=${delayS.toFixed(6)}s/${count}`;
+    return { atMs: (i + 1) * everyMs, ...parseTotalsLine(line) };
   });
-  return { frameCounts: [{ atMs: 0, count: 0 }, ...frameCounts], readings };
 }
 
-test("each stretch's delay comes back from the connection-long averages", () => {
-  const { readings, frameCounts } = connectionAverages([20, 20, 20, 35, 50]);
-  const delays = stretchJitterDelays([{ atMs: 5000, videoJbMs: -1 }, ...readings], frameCounts);
+test("each stretch's delay comes back from the totals", () => {
+  const totals = [{ atMs: 5000, audio: null, video: null }, ...printedTotals([20, 20, 35, 50])];
   assert.deepEqual(
-    delays.map((d) => Math.round(d.videoJbMs * 1000) / 1000),
-    [20, 20, 35, 50],
+    stretchJitterDelays(totals).map((d) => [d.atMs, Math.round(d.videoJbMs * 1000) / 1000]),
+    [
+      [20000, 20],
+      [30000, 35],
+      [40000, 50],
+    ],
   );
 });
 
@@ -75,25 +102,41 @@ test('a freeze is any gap between new frames over the limit, with what the phone
   ]);
 });
 
-// Three minutes of a steady run, with `change` applied to each 10 s sample.
-function steadyRun(change = () => ({})) {
-  const startMs = 0;
+// `minutes` of a steady run (three by default), with `change` applied to each
+// 10 s sample and a totals line every 2 s.
+function steadyRun(change = () => ({}), minutes = 3) {
+  const [startMs, endMs] = [0, minutes * 60000];
   const samples = [];
-  for (let atMs = 0; atMs < 180000; atMs += 10000) {
-    samples.push({ atMs, rssKb: 200000, treeRssKb: 500000, descriptors: 60, threads: 40, load: 1, ...change(atMs) });
+  for (let atMs = 0; atMs < endMs; atMs += 10000) {
+    samples.push({
+      atMs,
+      rssKb: 200000,
+      treeRssKb: 500000,
+      descriptors: 60,
+      threads: 40,
+      load: 1,
+      ...change(atMs),
+    });
   }
   const shown = [];
-  for (let frame = 0; frame < 180 * 30; frame++)
-    shown.push({ shownMs: (frame * 1000) / 30, frame, stampMs: (frame * 1000) / 30 - 50 });
-  const { readings, frameCounts } = connectionAverages(Array(18).fill(20));
+  for (let frame = 0; frame < (endMs / 1000) * 30; frame++)
+    shown.push({
+      shownMs: (frame * 1000) / 30,
+      frame,
+      stampMs: (frame * 1000) / 30 - 50,
+    });
+  const jitterTotals = printedTotals(Array(endMs / 2000).fill(20), {
+    everyMs: 2000,
+  });
   return {
     startMs,
-    endMs: 180000,
+    endMs,
     samples,
     polls: samples.map((s) => ({ atMs: s.atMs, framesSent: (s.atMs / 1000) * 30 })),
     shown,
-    latency: readings.map((r) => ({ ...r, audioJbMs: 40, avSkewMs: 0 })),
-    frameCounts,
+    latency: jitterTotals.map(({ atMs }) => ({ atMs, videoJbMs: 20, audioJbMs: 40, avSkewMs: 0 })),
+    jitterTotals,
+    frameCounts: shown.filter((s) => s.frame % 60 === 0).map((s) => ({ atMs: s.shownMs, count: s.frame })),
     sessions: 1,
   };
 }
@@ -105,27 +148,34 @@ const failed = (run) =>
 
 test('a steady run passes; a lasting rise past a limit fails it, a passing one does not', () => {
   const mb = 1024;
+  // plumo-tv's own growth shows in its tree's too.
+  const grown = (kb) => ({ rssKb: 200000 + kb, treeRssKb: 500000 + kb });
   const cases = [
     { what: 'steady', run: steadyRun(), expected: [] },
     {
       what: 'memory up 4 MB in the first minute, then flat',
-      run: steadyRun((t) => ({ rssKb: 200000 + (t < 60000 ? (t / 60000) * 4 * mb : 4 * mb) })),
+      run: steadyRun((t) => grown(t < 60000 ? (t / 60000) * 4 * mb : 4 * mb)),
       expected: [],
     },
     {
       what: 'memory up 6 MB after the first minute',
-      run: steadyRun((t) => ({ rssKb: 200000 + (t >= 120000 ? 6 * mb : 0) })),
-      expected: ['resident memory growth after'],
+      run: steadyRun((t) => grown(t >= 120000 ? 6 * mb : 0)),
+      expected: ['resident memory growth of'],
     },
     {
       what: 'memory swinging by a whole picture buffer, with no trend',
-      run: steadyRun((t) => ({ rssKb: 200000 + ((t / 10000) % 3 === 1 ? 8 * mb : 0) - (t === 60000 ? 8 * mb : 0) })),
+      run: steadyRun((t) => grown(((t / 10000) % 3 === 1 ? 8 * mb : 0) - (t === 60000 ? 8 * mb : 0))),
       expected: [],
     },
     {
       what: 'memory creeping 3 MB a minute',
-      run: steadyRun((t) => ({ rssKb: 200000 + (t / 60000) * 3 * mb })),
-      expected: ['resident memory growth after'],
+      run: steadyRun((t) => grown((t / 60000) * 3 * mb)),
+      expected: ['resident memory growth of'],
+    },
+    {
+      what: "the web process's memory up 6 MB, plumo-tv's own flat",
+      run: steadyRun((t) => ({ treeRssKb: 500000 + (t >= 120000 ? 6 * mb : 0) })),
+      expected: ['resident memory growth of'],
     },
     { what: 'one passing descriptor', run: steadyRun((t) => ({ descriptors: t === 150000 ? 61 : 60 })), expected: [] },
     {
@@ -145,25 +195,39 @@ test('a steady run passes; a lasting rise past a limit fails it, a passing one d
 test('a stall, a rising jitter buffer and a second session each fail the run; skipped frames do not', () => {
   const stalled = steadyRun();
   stalled.shown = stalled.shown.filter((s) => s.shownMs < 100000 || s.shownMs > 101500);
-  const withDelays = (delays) => {
-    const run = steadyRun();
-    run.latency = connectionAverages(delays).readings.map((r) => ({ ...r, audioJbMs: 40, avSkewMs: 0 }));
-    return run;
-  };
-  const rising = withDelays([...Array(12).fill(20), ...Array(6).fill(30)]);
-  // The delay crept to 2 s at 100 s and the latency guard dropped frames:
-  // they left the jitter buffer but were never drawn, so the layer's count
-  // falls behind for good while the delay is back to its steady level.
-  const skipped = withDelays([...Array(9).fill(20), 2000, ...Array(8).fill(20)]);
-  skipped.frameCounts = skipped.frameCounts.map((c) => (c.atMs >= 100000 ? { ...c, count: c.count - 400 } : c));
+  const withTotals = (delays, framesOut) => ({ ...steadyRun(), jitterTotals: printedTotals(delays, { framesOut }) });
+  const rising = withTotals([...Array(12).fill(20), ...Array(6).fill(30)]);
+  // Through the first minute half the frames the phone sent never left the
+  // buffer (lost, or dropped by the latency guard) while the delay of those
+  // that did stayed steady: the verdict divides by the frames that left.
+  const skipped = withTotals(Array(18).fill(20), (i) => (i < 6 ? 150 : 300));
   const restarted = { ...steadyRun(), sessions: 2 };
   const cases = [
-    { run: stalled, expected: ['no stall over 1000'] },
-    { run: rising, expected: ['median video jitter-buffer delay'] },
-    { run: skipped, expected: [] },
-    { run: restarted, expected: ['one session throughout'] },
+    { what: 'stalled', run: stalled, expected: ['no stall over 1000'] },
+    { what: 'rising', run: rising, expected: ['median video jitter-buffer delay'] },
+    { what: 'skipped', run: skipped, expected: [] },
+    { what: 'restarted', run: restarted, expected: ['one session throughout'] },
   ];
-  for (const { run, expected } of cases) assert.deepEqual(failed(run), expected);
+  for (const { what, run, expected } of cases) assert.deepEqual(failed(run), expected, what);
+});
+
+test('after an hour a lasting rise in the last minute scores in full, from the printed totals', () => {
+  const jitterVerdict = (run) => soakSummary(run).verdicts.find((v) => v.limit.startsWith('median video jitter'));
+  const cases = [
+    { riseMs: 0, passed: true },
+    { riseMs: 4, passed: true },
+    { riseMs: 6, passed: false },
+    { riseMs: 20, passed: false },
+  ];
+  for (const { riseMs, passed } of cases) {
+    const run = steadyRun(() => ({}), 60);
+    // A reading every 2 s for an hour; the last minute's 30 are higher.
+    const delays = Array.from({ length: 1800 }, (_, i) => (i >= 1770 ? 20 + riseMs : 20));
+    run.jitterTotals = printedTotals(delays, { everyMs: 2000 });
+    const verdict = jitterVerdict(run);
+    assert.ok(Math.abs(parseFloat(verdict.value) - riseMs) < 0.05, `+${riseMs} ms scored ${verdict.value}`);
+    assert.equal(verdict.passed, passed, `+${riseMs} ms`);
+  }
 });
 
 test('a run shorter than two minutes has no reference and fails', () => {

@@ -1,6 +1,6 @@
 // A two-minute run of the soak benchmark: checks that the run measured what
 // its limits judge (samples of plumo-tv, frames sent and seen on the screen,
-// jitter-buffer readings and frame counts from its log, one verdict per
+// jitter-buffer readings, their totals and frame counts from its log, one verdict per
 // limit) and that the session lasted. Its verdicts on memory, stalls and
 // delay never gate a test: on a shared machine they are the benchmark's to
 // report, over an hour.
@@ -43,12 +43,20 @@ test('a short soak run samples plumo-tv, sees the frames and judges every limit'
     const run = JSON.parse(await readFile(json, 'utf8'));
     assert.ok(run.samples.length >= 12, 'a sample every 10 s');
     assert.ok(run.samples.every((s) => s.rssKb > 0 && s.descriptors > 0 && s.threads > 0));
+    assert.ok(
+      run.samples.every((s) => s.treeRssKb > s.rssKb),
+      "the tree's memory takes in the web process",
+    );
     assert.ok(run.polls.at(-1).framesSent > run.polls[0].framesSent, 'the phone sent frames');
     assert.ok(run.shown.length > 0, 'frames showed on the screen');
     assert.ok(run.frameCounts.length > 0, "the layer's frame lines were read");
     assert.ok(
       run.latency.some((reading) => reading.videoJbMs >= 0),
       'jitter-buffer delays were read',
+    );
+    assert.ok(
+      run.jitterTotals.some((reading) => reading.video?.count > 0),
+      'jitter-buffer totals were read',
     );
     assert.deepEqual(
       run.summary.minutes.map((m) => m.minute),

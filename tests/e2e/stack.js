@@ -25,8 +25,11 @@ export const SCREEN_SIZE = { width: 1920, height: 1080 };
 /** Whether the scenario's screen is a Wayland compositor rather than an X server. */
 export const ON_WAYLAND = process.env.PLUMO_E2E_DISPLAY === 'wayland';
 
-/** settings: backend simulator settings in force before the screen starts (for example {outage: true}). */
-export async function startStack({ name, configRows = [], settings = {} }) {
+/**
+ * settings: backend simulator settings in force before the screen starts (for example {outage: true}).
+ * wrapper: a command (and its options) that plumo-tv runs under, for example ['unshare', '--ipc'].
+ */
+export async function startStack({ name, configRows = [], settings = {}, wrapper = [] }) {
   const plumoTv = process.env.PLUMO_TV;
   if (!plumoTv) throw new Error('PLUMO_TV must name the plumo-tv executable');
   const dir = await mkdtemp(join(tmpdir(), `plumo-e2e-${name}-`));
@@ -52,7 +55,8 @@ export async function startStack({ name, configRows = [], settings = {} }) {
     cleanups.push(() => stack.audio.close());
     const shotsDir = join(process.env.PLUMO_E2E_SHOTS ?? join(dir, 'shots'), name);
     await mkdir(shotsDir, { recursive: true });
-    stack.screen = startScreen(plumoTv, { ...displayEnvironment(display), ...stack.audio.env }, sim.certPath, dir, shotsDir, cleanups);
+    const environment = { ...displayEnvironment(display), ...stack.audio.env };
+    stack.screen = startScreen(plumoTv, environment, sim.certPath, dir, shotsDir, cleanups, { wrapper });
     stack.shots = new Screenshots(display, shotsDir, SCREEN_SIZE);
     const phones = await startPhoneSim({ backendWsUrl: sim.wsUrl, certPem: sim.certPem });
     cleanups.push(() => phones.close());
@@ -105,11 +109,13 @@ function displayEnvironment(display) {
 }
 
 /** Starts plumo-tv; its output is kept in memory and in logDir. */
-/** options.args: more command-line options for plumo-tv (for example ['--stats']). */
-export function startScreen(plumoTv, environment, certPath, dir, logDir, cleanups, { args = [] } = {}) {
+/** options.args: more command-line options for plumo-tv (for example ['--stats']); options.wrapper: as startStack's. */
+export function startScreen(plumoTv, environment, certPath, dir, logDir, cleanups, { args = [], wrapper = [] } = {}) {
+  const [command, ...commandArgs] = [...wrapper, plumoTv];
   const child = spawn(
-    plumoTv,
+    command,
     [
+      ...commandArgs,
       `--dev-trust-certificate=127.0.0.1=${certPath}`,
       '--dev-ice-loopback',
       '--dev-page-console',

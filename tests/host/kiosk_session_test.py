@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The kiosk's system files (run under xvfb-run): the systemd user unit is
+"""The kiosk's system files (run under tests/run-under-xvfb): the systemd user unit is
 valid and restarts plumo-tv whatever ended it, but not when plumo-tv cannot
 run at all; the kiosk X session hands plumo-tv to the unit where a systemd user
 manager runs (seen through a systemctl that records its calls), and where

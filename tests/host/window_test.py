@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The real plumo-tv in an X display (run under xvfb-run, no window manager):
+"""The real plumo-tv in an X display (run under tests/run-under-xvfb, no window manager):
 the window shows the embedded page, the injected bridge answers our page and
 refuses everything else, links go to the system's default handler only when
 allowed (never in a kiosk), every other way out of the page is refused, web
@@ -116,7 +116,7 @@ class SystemOpener:
         applications = os.path.join(self.data_home, "applications")
         os.makedirs(applications)
         os.makedirs(self.config_home)
-        recorder = os.path.join(root, "record-address")
+        recorder = self.recorder = os.path.join(root, "record-address")
         with open(recorder, "w") as out:
             out.write('#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s"\n' % self.record)
         os.chmod(recorder, 0o755)
@@ -131,6 +131,18 @@ class SystemOpener:
 
     def environment(self):
         return {"XDG_CONFIG_HOME": self.config_home, "XDG_DATA_HOME": self.data_home}
+
+    def busy(self):
+        """Whether an address this handler was asked to open is still being recorded."""
+        for entry in os.listdir("/proc"):
+            if entry.isdigit():
+                try:
+                    with open("/proc/%s/cmdline" % entry, "rb") as cmdline:
+                        if self.recorder.encode() in cmdline.read():
+                            return True
+                except OSError:
+                    continue
+        return False
 
     def opened(self):
         if not os.path.exists(self.record):
@@ -386,15 +398,16 @@ class PlumoTvWindowTest(unittest.TestCase):
         self.assertIsNone(report["storedBefore"])
         self.assertEqual(report["delivered"], {"event": "test", "payload": {"n": 1}})
 
-        intercepted = {"https": True, "http": True, "mailto": True, "tel": True}
+        intercepted = {"https": True, "http": True, "mailto": True, "tel": True, "last": True}
         kept = {"same-window": False, "ftp": False, "javascript": False, "file": False, "own-scheme": False}
         self.assertEqual(report["prevented"], {**intercepted, **kept})
         expected = ["https://plumo.example/download", "http://plumo.example/", "mailto:support@plumo.example",
-                    "tel:0123456789"]
-        deadline = time.monotonic() + 20
-        while sorted(opener.opened()) != sorted(expected) and time.monotonic() < deadline:
-            time.sleep(0.2)
-        time.sleep(1)  # any address that should not have been opened would show up by now
+                    "tel:0123456789", "https://plumo.example/last"]
+        # The page clicks its last link after all the others, and the host
+        # starts the handler for each address before it takes the next click:
+        # once the last address is recorded and no handler still runs, every
+        # address the host opened is in the record.
+        wait_until(lambda: expected[-1] in opener.opened() and not opener.busy(), "the page's last link is opened")
         self.assertEqual(sorted(opener.opened()), sorted(expected))
 
     def test_the_page_stays_ours(self):

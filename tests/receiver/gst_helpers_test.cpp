@@ -104,7 +104,40 @@ TEST(JitterBufferMeter, VideoFrameDelayRunsFromFirstPacketInToMarkerPacketOut) {
   EXPECT_EQ(figures.ssrc, 7u);
   EXPECT_EQ(figures.emitted_count, 2u);
   EXPECT_NEAR(figures.total_delay_seconds, 0.012, 1e-9);
+  EXPECT_NEAR(figures.total_hold_seconds, 0.007, 1e-9) << "held from each frame's last packet in: 5 ms and 2 ms";
   EXPECT_FALSE(figures.last_played) << "leaving the buffer is not playing out";
+}
+
+// A catch-up drops the units that waited too long as they leave, ends at the
+// first one that did not, and says once how many packets it dropped: the
+// receiver asks for a key frame only when that is more than none.
+TEST(JitterBufferMeter, ACatchUpSaysOnceItHasEndedHowManyPacketsItDropped) {
+  struct Case {
+    const char *name;
+    std::vector<int64_t> waits_ms;  // how long each leaving unit has waited, oldest first
+    std::vector<bool> dropped;
+    std::optional<uint64_t> result;
+  };
+  const std::vector<Case> cases = {
+      {"a backlog: the old units go, the first fresh one ends it", {300, 250, 40}, {true, true, false}, 2},
+      {"nothing old: it ends at once, having dropped nothing", {40, 300}, {false, false}, 0},
+      {"still catching up: no result yet", {300, 250}, {true, true}, std::nullopt},
+  };
+  for (const auto &test : cases) {
+    JitterBufferMeter meter;
+    const int64_t leave_at = 1000 * kMs;
+    for (size_t i = 0; i < test.waits_ms.size(); ++i) {
+      meter.on_packet_in(1, static_cast<uint32_t>(3000 * (i + 1)), leave_at - test.waits_ms[i] * kMs);
+    }
+    meter.start_catching_up(100 * kMs);
+    std::vector<bool> dropped;
+    for (size_t i = 0; i < test.waits_ms.size(); ++i) {
+      dropped.push_back(meter.drops(static_cast<uint32_t>(3000 * (i + 1)), leave_at));
+    }
+    EXPECT_EQ(dropped, test.dropped) << test.name;
+    EXPECT_EQ(meter.take_catch_up_result(), test.result) << test.name;
+    EXPECT_EQ(meter.take_catch_up_result(), std::nullopt) << test.name << ": said once";
+  }
 }
 
 TEST(JitterBufferMeter, AudioPacketsWeighByTheirSamplesAndLostFramesAreForgotten) {

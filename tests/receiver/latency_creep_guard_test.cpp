@@ -26,10 +26,14 @@ std::vector<size_t> every_index(size_t first, size_t last) {
   return indexes;
 }
 
+constexpr int64_t kSecond = 1'000'000'000;
+
 struct CreepCase {
   const char *name;
   std::vector<double> readings;
-  std::vector<size_t> creeps;  // indexes of the readings that report a creep
+  std::vector<size_t> creeps;          // indexes of the readings that report a creep
+  int64_t seconds_apart_after_20 = 1;  // a still picture makes readings sparse
+  double floor_ms = 0;
 };
 
 TEST(LatencyCreepDetector, ReportsAFigureThatStaysWellAboveItsSteadyLevel) {
@@ -51,12 +55,24 @@ TEST(LatencyCreepDetector, ReportsAFigureThatStaysWellAboveItsSteadyLevel) {
        joined({repeated(12, 20), repeated(40, 300)}), every_index(21, 51)},
       {"the steady level is the median of the first minute, not of what came later",
        joined({repeated(60, 20), repeated(70, 200)}), every_index(69, 129)},
+      {"ten high readings spread over minutes are no creep", joined({repeated(20, 20), repeated(10, 300)}), {}, 30},
+      {"ten high readings twelve seconds apart or less are", joined({repeated(20, 20), repeated(10, 300)}), {29}, 1},
+      {"up to the floor (what the buffer holds by design) is no creep",
+       joined({repeated(20, 20), repeated(10, 140)}),
+       {},
+       1,
+       150},
+      {"above the floor is", joined({repeated(20, 20), repeated(10, 160)}), {29}, 1, 150},
   };
   for (const auto &test : cases) {
-    LatencyCreepDetector detector({});
+    LatencyCreepDetector::Policy policy;
+    policy.floor_ms = test.floor_ms;
+    LatencyCreepDetector detector(policy);
     std::vector<size_t> creeps;
+    int64_t now = 0;
     for (size_t i = 0; i < test.readings.size(); ++i) {
-      if (detector.add(test.readings[i])) creeps.push_back(i);
+      now += (i < 20 ? 1 : test.seconds_apart_after_20) * kSecond;
+      if (detector.add(test.readings[i], now)) creeps.push_back(i);
     }
     EXPECT_EQ(creeps, test.creeps) << test.name;
   }
@@ -64,40 +80,48 @@ TEST(LatencyCreepDetector, ReportsAFigureThatStaysWellAboveItsSteadyLevel) {
 
 TEST(LatencyCreepDetector, StartingOverNeedsAFullRunOfReadingsAgain) {
   LatencyCreepDetector detector({});
-  for (int i = 0; i < 20; ++i) detector.add(20);
-  for (int i = 0; i < 9; ++i) EXPECT_FALSE(detector.add(300));
-  const auto creep = detector.add(300);
+  int64_t now = 0;
+  for (int i = 0; i < 20; ++i) detector.add(20, now += kSecond);
+  for (int i = 0; i < 9; ++i) EXPECT_FALSE(detector.add(300, now += kSecond));
+  const auto creep = detector.add(300, now += kSecond);
   ASSERT_TRUE(creep);
   EXPECT_EQ(creep->reading_ms, 300);
   EXPECT_EQ(creep->steady_ms, 20);
   detector.start_over();
-  for (int i = 0; i < 9; ++i) EXPECT_FALSE(detector.add(300)) << "reading " << i << " after starting over";
-  EXPECT_TRUE(detector.add(300));
+  for (int i = 0; i < 9; ++i)
+    EXPECT_FALSE(detector.add(300, now += kSecond)) << "reading " << i << " after starting over";
+  EXPECT_TRUE(detector.add(300, now += kSecond));
 }
 
-// Cumulative jitter-buffer figures that grow by `delay_ms` per unit, 30
-// units a second, as a meter reports them.
+// Cumulative jitter-buffer figures that grow by `hold_ms` per unit (and by
+// the unit's transmission on top of that, from its first packet), 30 units a
+// second, as a meter reports them.
 class JitterBuffers {
  public:
-  std::vector<JitterBufferFigures> next(std::optional<double> video_delay_ms, std::optional<double> audio_delay_ms) {
-    if (video_delay_ms) advance(video_, *video_delay_ms);
-    if (audio_delay_ms) advance(audio_, *audio_delay_ms);
+  std::vector<JitterBufferFigures> next(std::optional<double> video_hold_ms, std::optional<double> audio_hold_ms,
+                                        double video_transmission_ms = 0) {
+    if (video_hold_ms) advance(video_, *video_hold_ms, video_transmission_ms);
+    if (audio_hold_ms) advance(audio_, *audio_hold_ms, 0);
     return {video_, audio_};
   }
   JitterBufferFigures video_{"video", 90000, 1, 0, 0, {}, {}};
   JitterBufferFigures audio_{"audio", 48000, 2, 0, 0, {}, {}};
 
  private:
-  static void advance(JitterBufferFigures &figures, double delay_ms) {
+  static void advance(JitterBufferFigures &figures, double hold_ms, double transmission_ms) {
     figures.emitted_count += 30;
-    figures.total_delay_seconds += 30 * delay_ms / 1000;
+    figures.total_delay_seconds += 30 * (hold_ms + transmission_ms) / 1000;
+    figures.total_hold_seconds += 30 * hold_ms / 1000;
   }
 };
 
-constexpr int64_t kSecond = 1'000'000'000;
+// The latencies the receiver gives its jitter buffers.
+constexpr unsigned kVideoLatencyMs = 100;
+constexpr unsigned kAudioLatencyMs = 60;
 
 struct GuardReading {
   std::optional<double> video_ms, audio_ms, skew_ms;
+  double video_transmission_ms = 0;
 };
 
 struct GuardCase {
@@ -139,15 +163,19 @@ TEST(LatencyCreepGuard, MakesTheStreamBehindACreptFigureCatchUpAtMostOnceInTenSe
       {"no readings of a kind (no frames left the buffer) judge nothing",
        steady_then(20, {std::nullopt, std::nullopt, std::nullopt}, 20),
        {}},
+      {"the video buffer waiting out its latency for lost packets is no creep", steady_then(20, {120, 30, 10}, 20), {}},
+      {"the audio buffer at its latency is no creep", steady_then(20, {20, 90, 10}, 20), {}},
+      {"large frames slow to arrive: their own transmission is no delay", steady_then(20, {20, 30, 10, 400}, 20), {}},
   };
   for (const auto &test : cases) {
-    LatencyCreepGuard guard;
+    LatencyCreepGuard guard(kVideoLatencyMs, kAudioLatencyMs);
     JitterBuffers buffers;
     std::vector<std::tuple<size_t, std::string, Stream>> corrections;
     for (size_t i = 0; i < test.readings.size(); ++i) {
       const auto &reading = test.readings[i];
-      const auto verdict = guard.add_reading(buffers.next(reading.video_ms, reading.audio_ms), reading.skew_ms,
-                                             static_cast<int64_t>(i + 1) * kSecond);
+      const auto verdict =
+          guard.add_reading(buffers.next(reading.video_ms, reading.audio_ms, reading.video_transmission_ms),
+                            reading.skew_ms, static_cast<int64_t>(i + 1) * kSecond);
       if (verdict.correction) corrections.emplace_back(i, verdict.correction->figure, verdict.correction->stream);
     }
     EXPECT_EQ(corrections, test.corrections) << test.name;
@@ -155,7 +183,7 @@ TEST(LatencyCreepGuard, MakesTheStreamBehindACreptFigureCatchUpAtMostOnceInTenSe
 }
 
 TEST(LatencyCreepGuard, SaysWhatItSawBeforeAndAfterCatchingUp) {
-  LatencyCreepGuard guard;
+  LatencyCreepGuard guard(kVideoLatencyMs, kAudioLatencyMs);
   JitterBuffers buffers;
   int64_t now = 0;
   auto read = [&](double video_ms) { return guard.add_reading(buffers.next(video_ms, 30), 10, now += kSecond); };
@@ -173,13 +201,13 @@ TEST(LatencyCreepGuard, SaysWhatItSawBeforeAndAfterCatchingUp) {
 }
 
 TEST(LatencyCreepGuard, ANewStreamOfAKindStartsItsDelayReadingsAfresh) {
-  LatencyCreepGuard guard;
+  LatencyCreepGuard guard(kVideoLatencyMs, kAudioLatencyMs);
   JitterBuffers buffers;
   int64_t now = 0;
   for (int i = 0; i < 20; ++i) guard.add_reading(buffers.next(20, 30), 10, now += kSecond);
   // A replaced sender starts its counts from nothing: the difference from the
   // old stream's totals is no reading.
-  buffers.video_ = JitterBufferFigures{"video", 90000, 7, 1000.0, 30, {}, {}};
+  buffers.video_ = JitterBufferFigures{"video", 90000, 7, 1000.0, 30, {}, {}, 1000.0};
   for (int i = 0; i < 10; ++i) {
     EXPECT_FALSE(guard.add_reading(buffers.next(20, 30), 10, now += kSecond).correction) << i;
   }

@@ -1,4 +1,5 @@
-// Reports to latency lines, as the table of cases reads.
+// Reports to latency lines and to the totals lines behind them, as the tables
+// of cases read.
 #include "receiver/latency_stats.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,27 @@ TEST(LatencyLine, ReadsInboundEntriesAsTheLogLine) {
        "[PlumoReceiver][latency] audioJB=10.0ms videoJB=-1.0ms (audio-video=n/ams) avSkew(video-audio)=n/ams"},
   };
   for (const auto &test : cases) EXPECT_EQ(latency_log_line(test.report), test.line) << test.name;
+}
+
+TEST(JitterBufferTotalsLine, CarriesTheTotalsAtFullPrecision) {
+  const std::vector<LineCase> cases = {
+      {"no inbound entries yet",
+       {sdk::StatsEntry{"pc", "peer-connection", {}}},
+       "[PlumoReceiver][latency] jitter-buffer totals: audioJB=n/a videoJB=n/a"},
+      {"an hour at 60 fps and 48 kHz, to the microsecond",
+       {inbound("audio", 7201.2345678, 172800000), inbound("video", 4320.0205, 216000)},
+       "[PlumoReceiver][latency] jitter-buffer totals: audioJB=7201.234568s/172800000 videoJB=4320.020500s/216000"},
+      {"a count of 0 is still a total",
+       {inbound("video", 0.0, 0)},
+       "[PlumoReceiver][latency] jitter-buffer totals: audioJB=n/a videoJB=0.000000s/0"},
+      {"delay without count",
+       {inbound("audio", 0.5, std::nullopt), inbound("video", std::nullopt, 30)},
+       "[PlumoReceiver][latency] jitter-buffer totals: audioJB=n/a videoJB=n/a"},
+      {"a later entry of a kind replaces the earlier",
+       {inbound("video", 0.3, 30), inbound("data", 1.0, 10), inbound("video", 0.125, 5)},
+       "[PlumoReceiver][latency] jitter-buffer totals: audioJB=n/a videoJB=0.125000s/5"},
+  };
+  for (const auto &test : cases) EXPECT_EQ(jitter_buffer_totals_line(test.report), test.line) << test.name;
 }
 
 }  // namespace

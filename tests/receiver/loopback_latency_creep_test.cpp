@@ -1,7 +1,8 @@
 // A picture that falls behind on the real stack: when decoding takes longer
 // than the sender's frame interval, frames pile up in the video jitter buffer
 // and the delay grows for as long as that lasts. The receiver must notice and
-// drop to the newest frame, and say so with the delay before and after.
+// drop to the newest frame, say so with the delay before and after, and ask
+// for the key frame that the frames after the dropped ones need.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -37,6 +38,7 @@ TEST(LoopbackLatencyCreep, APictureThatFallsBehindDropsToTheNewestFrame) {
       << "the steady levels were never learnt";
 
   // 30 frames a second that take 50 ms each: half a second more behind every second.
+  const unsigned requests_before = session.sender->key_frame_requests();
   session.layer->take_per_frame(50ms);
   EXPECT_TRUE(wait_until([&] { return video_catch_up(log).has_value(); }, 90s)) << "no catch-up";
   session.layer->take_per_frame(0ms);
@@ -48,6 +50,7 @@ TEST(LoopbackLatencyCreep, APictureThatFallsBehindDropsToTheNewestFrame) {
   }
   EXPECT_TRUE(wait_until([&] { return session.layer->decoded_frames() >= decoded + 30; }, 20s))
       << "the picture goes on";
+  EXPECT_GT(session.sender->key_frame_requests(), requests_before) << "the catch-up dropped frames";
   for (const auto &line : log.lines()) {
     if (HasFailure() || line.find("crept") != std::string::npos || line.find("catching up") != std::string::npos ||
         line.find("steady levels") != std::string::npos) {

@@ -91,8 +91,9 @@ TEST(LoopbackRetransmission, PacketsThatComeLateAfterAPauseInSendingAreNeitherAs
   ASSERT_TRUE(media_flowing(session));
   session.sender->count_nacks();
   const unsigned requests_before = session.sender->key_frame_requests();
-  // Well beyond the video jitter buffer's latency.
-  session.sender->pause_video_once(400ms);
+  // Twice the video jitter buffer's latency, and short of the media
+  // watchdog's second of silence.
+  session.sender->pause_video_once(800ms);
   ASSERT_TRUE(wait_until([&] { return session.sender->video_pauses() == 1; }, 10s));
   const int frames = session.layer->decoded_frames();
   EXPECT_TRUE(wait_until([&] { return session.layer->decoded_frames() >= frames + 30; }, 20s));

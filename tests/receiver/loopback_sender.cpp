@@ -155,10 +155,31 @@ LoopbackSender::LoopbackSender(SentVideoCodec codec, const SentPicture &picture,
   if (transceivers != nullptr) g_array_unref(transceivers);
   // Sender reports tie RTP time to when media was captured, as a browser's
   // do, so that sound delayed on its way out reaches the receiver late.
-  for_each_made_by(GST_BIN(webrtcbin_), "rtpbin",
-                   [](GstElement *rtpbin) { g_object_set(rtpbin, "rtcp-sync-send-time", FALSE, nullptr); });
+  for_each_made_by(GST_BIN(webrtcbin_), "rtpbin", [this](GstElement *rtpbin) {
+    g_object_set(rtpbin, "rtcp-sync-send-time", FALSE, nullptr);
+    silence_reports_of(rtpbin);
+  });
   install_probes();
   gst_element_set_state(pipeline_, GST_STATE_PLAYING);
+}
+
+// A silent sender sends no reports either: a receiver takes a sender's
+// reports alone for one that is there with nothing to show.
+void LoopbackSender::silence_reports_of(GstElement *rtpbin) {
+  g_signal_connect_data(
+      rtpbin, "pad-added", G_CALLBACK(+[](GstElement *, GstPad *pad, gpointer data) {
+        if (!g_str_has_prefix(GST_PAD_NAME(pad), "send_rtcp_src")) return;
+        gst_pad_add_probe(
+            pad, GST_PAD_PROBE_TYPE_BUFFER,
+            [](GstPad *, GstPadProbeInfo *, gpointer losses) {
+              return (*static_cast<std::shared_ptr<Losses> *>(losses))->silent ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
+            },
+            new std::shared_ptr<Losses>(*static_cast<std::shared_ptr<Losses> *>(data)),
+            [](gpointer losses) { delete static_cast<std::shared_ptr<Losses> *>(losses); });
+      }),
+      new std::shared_ptr<Losses>(losses_),
+      [](gpointer data, GClosure *) { delete static_cast<std::shared_ptr<Losses> *>(data); },
+      static_cast<GConnectFlags>(0));
 }
 
 // The probes hold the losses themselves, so they outlive this object safely.

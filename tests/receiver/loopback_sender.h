@@ -56,7 +56,8 @@ class LoopbackSender {
   void answer_offer(const std::string &offer_sdp);
   void add_candidate(int mline_index, const std::string &candidate);
 
-  // Stops (or resumes) every RTP packet, audio and video; ICE stays up.
+  // Stops (or resumes) every RTP packet, audio and video, and every RTCP
+  // report, as a phone gone; ICE stays up.
   void set_sending(bool sending);
   // Sends sound `delay` after it was captured (and the picture as before).
   void delay_sound(std::chrono::milliseconds delay);
@@ -79,6 +80,7 @@ class LoopbackSender {
 
  private:
   void install_probes();
+  void silence_reports_of(GstElement *rtpbin);
 
   GstElement *pipeline_ = nullptr;
   GstElement *webrtcbin_ = nullptr;

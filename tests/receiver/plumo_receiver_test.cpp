@@ -6,6 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "fake_peer_connection.h"
 #include "log_capture.h"
 #include "manual_main_queue.h"
@@ -25,7 +28,9 @@ struct ReleaseMark {
 
 class ReceiverTest : public ::testing::Test {
  protected:
-  explicit ReceiverTest(bool with_connection = true) {
+  // `deferred_teardown`: destroy hands the connection's close to
+  // teardown_jobs instead of running it at once.
+  explicit ReceiverTest(bool with_connection = true, bool deferred_teardown = false) {
     if (with_connection) connection = std::make_shared<FakePeerConnection>(events);
     main_queue->set_on_timer_stopped([events = events] { events->push_back("timer stopped"); });
     receiver = PlumoReceiver::create(
@@ -40,13 +45,16 @@ class ReceiverTest : public ::testing::Test {
                   [events = events](const std::string &call) { events->push_back("layer " + call); });
               return layer;
             },
-            [this] { return clock; }});
+            [this] { return clock; }, false,
+            deferred_teardown ? [this](std::function<void()> job) { teardown_jobs.push_back(std::move(job)); }
+                              : std::function<void(std::function<void()>)>()});
   }
 
   // Moves the watchdog's clock and lets its timer look at the counts.
+  // Every media packet counts on the transport too.
   void check_media_at(int ms, uint64_t packets, uint64_t video_packets) {
     clock = MediaWatchdog::TimePoint{} + std::chrono::milliseconds(ms);
-    connection->counters = sdk::MediaCounters{packets, video_packets};
+    connection->counters = sdk::MediaCounters{packets, video_packets, packets};
     timer_every(std::chrono::milliseconds(250))->tick();
   }
 
@@ -76,6 +84,7 @@ class ReceiverTest : public ::testing::Test {
   std::shared_ptr<RecordingVideoLayer> layer;
   int layers_made = 0;
   MediaWatchdog::TimePoint clock;
+  std::vector<std::function<void()>> teardown_jobs;
   std::shared_ptr<PlumoReceiver> receiver;
 };
 
@@ -214,11 +223,11 @@ TEST_F(ReceiverTest, MediaWatchdogReportsASilentPhoneAndItsReturn) {
   add_video_track()->renderer()->render_frame(FakeVideoFrame());
 
   check_media_at(0, 100, 60);
-  check_media_at(750, 100, 60);
+  check_media_at(1750, 100, 60);
   EXPECT_EQ(connection->key_frame_requests, 0);
-  check_media_at(1000, 100, 60);
+  check_media_at(2000, 100, 60);
   EXPECT_EQ(connection->key_frame_requests, 1);
-  EXPECT_EQ(log.count("[PlumoReceiver] No media for 1000 ms; requesting a key frame"), 1);
+  EXPECT_EQ(log.count("[PlumoReceiver] No media for 2000 ms; requesting a key frame"), 1);
   check_media_at(3000, 100, 60);
   EXPECT_THAT(reported, ElementsAre("connected", "disconnected"));
   EXPECT_EQ(log.count("[PlumoReceiver] No media for 3000 ms; reporting the connection as disconnected"), 1);
@@ -321,7 +330,7 @@ TEST_F(ReceiverTest, StatisticsTimerStartsOnceAcrossReconnects) {
   EXPECT_EQ(log.count("[PlumoReceiver] ICE connection state: disconnected"), 1);
 }
 
-TEST_F(ReceiverTest, TimerTickLogsOneLatencyLineFromTheStatistics) {
+TEST_F(ReceiverTest, TimerTickLogsOneLatencyLineAndItsTotalsFromTheStatistics) {
   connection->ice_state = sdk::IceConnectionState::kConnected;
   receiver->on_ice_connection_change(sdk::IceConnectionState::kConnected);
   main_queue->run_posted();
@@ -333,6 +342,7 @@ TEST_F(ReceiverTest, TimerTickLogsOneLatencyLineFromTheStatistics) {
   EXPECT_EQ(log.count("[PlumoReceiver][latency] audioJB=-1.0ms videoJB=-1.0ms (audio-video=n/ams) "
                       "avSkew(video-audio)=n/ams"),
             1);
+  EXPECT_EQ(log.count("[PlumoReceiver][latency] jitter-buffer totals: audioJB=n/a videoJB=n/a"), 1);
   receiver->destroy();
   EXPECT_TRUE(stats_timer->stopped);
   stats_timer->tick();
@@ -442,9 +452,9 @@ TEST_F(ReceiverTest, TeardownRunsInOrderOnce) {
 
   receiver->destroy();
   EXPECT_THAT(*events,
-              ElementsAre("timer stopped", "timer stopped", "remove renderer", "layer detach", "close",
-                          "factory released", "local description handler released", "ICE candidate handler released",
-                          "connection state handler released", "track handler released"));
+              ElementsAre("timer stopped", "timer stopped", "remove renderer", "layer detach",
+                          "local description handler released", "ICE candidate handler released",
+                          "connection state handler released", "track handler released", "close", "factory released"));
   EXPECT_EQ(log.lines().back(), "[PlumoReceiver] Destroyed");
 
   events->clear();
@@ -452,6 +462,34 @@ TEST_F(ReceiverTest, TeardownRunsInOrderOnce) {
   receiver->destroy();
   EXPECT_TRUE(events->empty());
   EXPECT_EQ(log.lines().size(), lines) << "a second destroy logs nothing";
+}
+
+class DeferredTeardownTest : public ReceiverTest {
+ protected:
+  DeferredTeardownTest() : ReceiverTest(true, true) {}
+};
+
+// Closing the connection joins the stack's threads, so it runs later on the
+// teardown thread; destroy itself returns with the handlers gone, and what
+// the stack reports while it closes reaches nobody.
+TEST_F(DeferredTeardownTest, DestroyReturnsBeforeTheCloseAndNoHandlerRunsAfterIt) {
+  std::vector<std::string> states;
+  receiver->set_on_connection_state_change([&](const std::string &state) { states.push_back(state); });
+  receiver->on_ice_connection_change(sdk::IceConnectionState::kConnected);
+  ASSERT_EQ(states.size(), 1u);
+  events->clear();
+
+  receiver->destroy();
+  EXPECT_TRUE(std::find(events->begin(), events->end(), "close") == events->end()) << "closed on the caller's thread";
+  EXPECT_EQ(log.count("[PlumoReceiver] Destroyed"), 1);
+  EXPECT_EQ(receiver->connection_state(), "closed");
+  ASSERT_EQ(teardown_jobs.size(), 1u);
+
+  connection->ice_state = sdk::IceConnectionState::kClosed;
+  receiver->on_ice_connection_change(sdk::IceConnectionState::kClosed);
+  teardown_jobs.front()();
+  EXPECT_EQ(states.size(), 1u) << "a state reported while closing reached the host";
+  EXPECT_THAT(*events, ElementsAre("close", "factory released"));
 }
 
 TEST_F(ReceiverTest, ReleasingTheLastReferenceDestroys) {

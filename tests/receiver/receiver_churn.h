@@ -27,6 +27,14 @@ struct ChurnPlan {
   int connected_every = 20;
 };
 
+// What a churn run may leave above its start once it has settled: the
+// thread pools of GLib and the decoders keep a few idle workers (three after
+// 300 connected receivers under AddressSanitizer; none after the churn
+// test's ten connected among 200, in every tree). Far below one per
+// receiver, so a descriptor kept by every receiver, or by every connected
+// one, fails the run.
+constexpr ProcessCounts kChurnSlack{.threads = 8, .descriptors = 8};
+
 struct ChurnResult {
   ProcessCounts before;  // after the warm-up, before the first counted receiver
   ProcessCounts after;   // once the counts have settled, or a deadline passed

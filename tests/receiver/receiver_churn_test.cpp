@@ -14,16 +14,10 @@ namespace {
 TEST(ReceiverChurn, TwoHundredReceiversLeaveNoThreadsDescriptorsOrCallbacksBehind) {
   ASSERT_TRUE(prepare_churn()) << "needs a display (run under Xvfb)";
   LogCapture quiet;  // keeps 200 receivers' lines off the test output
-  // GLib's thread pools keep a few idle workers around, and under the
-  // sanitizers' slowness an ICE agent torn down in the middle of checks now
-  // and then keeps its sockets (about two dozen) and thread; anything left by
-  // every receiver would show as hundreds of threads and thousands of
-  // descriptors.
-  const ProcessCounts slack{.threads = 16, .descriptors = 200};
-  const ChurnResult result = run_churn({.receivers = 200, .connected_every = 20}, slack, quiet);
+  const ChurnResult result = run_churn({.receivers = 200, .connected_every = 20}, kChurnSlack, quiet);
 
-  EXPECT_LE(result.after.threads, result.before.threads + slack.threads);
-  EXPECT_LE(result.after.descriptors, result.before.descriptors + slack.descriptors) << open_descriptor_targets();
+  EXPECT_LE(result.after.threads, result.before.threads + kChurnSlack.threads);
+  EXPECT_LE(result.after.descriptors, result.before.descriptors + kChurnSlack.descriptors) << open_descriptor_targets();
   EXPECT_EQ(result.destroyed, 200);
   EXPECT_EQ(result.never_offered, 0);
   EXPECT_EQ(result.connected, 10) << "the sender never connected to " << result.never_connected;

@@ -16,10 +16,13 @@ const char *__asan_default_options() { return "fast_unwind_on_malloc=0"; }
 // GLib's quarks: when its quark table grows, GLib leaves the old array
 // allocated on purpose (a reader on another thread may still hold it), and
 // a thousand sessions add enough quarks to grow it (GStreamer names some caps
-// fields after each stream's SSRC).
-// JavaScriptCore's own allocations for a web view are freed by its garbage
-// collector, which need not run before a short test process exits; only
-// memory allocated inside JavaScriptCore is dropped from the report.
+// fields after each stream's SSRC, and registers its tags' names as quarks as
+// plugins load).
+// Nothing that JavaScriptCore or WebKit allocate is dropped by library: a
+// string or value of theirs that our code forgets is ours to free, and
+// tests/host/lsan_self_check_test.cpp checks that it is reported. (The blocks
+// WebKit leaves per web view are left out where the tests make the view, see
+// tests/video/new_web_view.h.)
 // OpenSSL, which only GStreamer's DTLS element calls (the receiver never
 // links it), keeps each thread's error queue and random generator in
 // thread-local storage and frees them from a thread-exit hook. Its own exit
@@ -30,9 +33,9 @@ const char *__lsan_default_suppressions() {
   return "leak:_dl_init\n"
          "leak:g_intern_string\n"
          "leak:g_quark_from_string\n"
+         "leak:g_quark_from_static_string\n"
          "leak:libfontconfig.so.1\n"
-         "leak:libcrypto.so.3\n"
-         "leak:libjavascriptcoregtk-6.0.so.1\n";
+         "leak:libcrypto.so.3\n";
 }
 
 // ThreadSanitizer: GLib 2.74 builds GMutex, GCond, GRecMutex and its reference

@@ -7,14 +7,12 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <thread>
 
-namespace {
+#include "sanitizer_self_check.h"
 
-constexpr const char* kRaceArgument = "--race-on=";
-const char* program_path = nullptr;
+namespace {
 
 int shared_counter = 0;  // written by two threads without a lock, on purpose
 
@@ -40,21 +38,10 @@ int race_on_std_thread() {
   return 0;
 }
 
-// Runs this program with the race on that kind of thread; returns its standard error.
-std::string report_of_race_on(const std::string& kind) {
-  const std::string command = std::string(program_path) + " " + kRaceArgument + kind + " 2>&1";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  std::string output;
-  char buffer[1024];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-  pclose(pipe);
-  return output;
-}
-
 TEST(TsanSuppressions, ARaceInOurCodeIsReportedOnEveryKindOfThread) {
   for (const std::string kind : {"std", "glib"}) {
     SCOPED_TRACE(kind + " thread");
-    const std::string report = report_of_race_on(kind);
+    const std::string report = plumo::testing::self_check_output(kind);
     EXPECT_NE(report.find("WARNING: ThreadSanitizer: data race"), std::string::npos) << report;
     EXPECT_NE(report.find("racing_write_in_our_code"), std::string::npos) << report;
   }
@@ -63,11 +50,8 @@ TEST(TsanSuppressions, ARaceInOurCodeIsReportedOnEveryKindOfThread) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  program_path = argv[0];
-  if (argc == 2 && std::string(argv[1]).starts_with(kRaceArgument)) {
-    const std::string kind = std::string(argv[1]).substr(std::string(kRaceArgument).size());
+  // The mode names the kind of thread the race runs on.
+  return plumo::testing::self_check_main(argc, argv, [](const std::string& kind) {
     return kind == "glib" ? race_on_glib_thread() : race_on_std_thread();
-  }
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  });
 }

@@ -10,31 +10,38 @@ namespace {
 
 struct PathCase {
   const char *forced;
-  bool x11_with_shm;
+  const char *direct_problem;  // empty: the direct path can show pictures
   const char *renderer;
   DisplayPath expected;
   const char *reason;
 };
 
-TEST(DisplayPathChoice, SoftwareOrMissingOpenGlOnX11GoesDirectAndTheSwitchWins) {
+constexpr const char *kNoSharedMemory = "the X server does not see this process's shared memory";
+
+TEST(DisplayPathChoice, SoftwareOrMissingOpenGlGoesDirectWhereTheServerReadsOurSharedMemory) {
   const PathCase cases[] = {
-      {nullptr, true, "llvmpipe (LLVM 15.0.6, 256 bits)", DisplayPath::Direct,
+      {nullptr, "", "llvmpipe (LLVM 15.0.6, 256 bits)", DisplayPath::Direct,
        "software OpenGL (llvmpipe (LLVM 15.0.6, 256 bits)), X11 with MIT-SHM"},
-      {nullptr, true, "softpipe", DisplayPath::Direct, "software OpenGL (softpipe), X11 with MIT-SHM"},
-      {nullptr, true, "Software Rasterizer (SWRAST)", DisplayPath::Direct,
+      {nullptr, "", "softpipe", DisplayPath::Direct, "software OpenGL (softpipe), X11 with MIT-SHM"},
+      {nullptr, "", "Software Rasterizer (SWRAST)", DisplayPath::Direct,
        "software OpenGL (Software Rasterizer (SWRAST)), X11 with MIT-SHM"},
-      {nullptr, true, "", DisplayPath::Direct, "OpenGL unavailable (no GLX), X11 with MIT-SHM"},
-      {nullptr, true, "Mesa Intel(R) UHD Graphics 620", DisplayPath::OpenGl,
+      {nullptr, "", "", DisplayPath::Direct, "OpenGL unavailable (no GLX), X11 with MIT-SHM"},
+      {nullptr, "", "Mesa Intel(R) UHD Graphics 620", DisplayPath::OpenGl,
        "hardware OpenGL (Mesa Intel(R) UHD Graphics 620)"},
-      {nullptr, false, "llvmpipe", DisplayPath::OpenGl, "no X11 display with MIT-SHM"},
-      {"direct", true, "Mesa Intel(R) UHD Graphics 620", DisplayPath::Direct, "forced by PLUMO_DISPLAY_PATH"},
-      {"opengl", true, "llvmpipe", DisplayPath::OpenGl, "forced by PLUMO_DISPLAY_PATH"},
-      {"direct", false, "", DisplayPath::OpenGl,
-       "PLUMO_DISPLAY_PATH asks for direct, but there is no X11 display "
-       "with MIT-SHM"},
+      {nullptr, "not an X11 display", "llvmpipe", DisplayPath::OpenGl, "no direct display: not an X11 display"},
+      {"direct", "", "Mesa Intel(R) UHD Graphics 620", DisplayPath::Direct, "forced by PLUMO_DISPLAY_PATH"},
+      {"opengl", "", "llvmpipe", DisplayPath::OpenGl, "forced by PLUMO_DISPLAY_PATH"},
+      {"direct", "not an X11 display", "", DisplayPath::OpenGl,
+       "PLUMO_DISPLAY_PATH asks for direct, but not an X11 display"},
+      // Frames put through shared memory that the X server cannot read would
+      // all be dropped on a black window: OpenGL draws instead.
+      {nullptr, kNoSharedMemory, "llvmpipe", DisplayPath::OpenGl,
+       "no direct display: the X server does not see this process's shared memory"},
+      {"direct", kNoSharedMemory, "", DisplayPath::OpenGl,
+       "PLUMO_DISPLAY_PATH asks for direct, but the X server does not see this process's shared memory"},
   };
   for (const PathCase &c : cases) {
-    const DisplayPathChoice choice = choose_display_path(c.forced, c.x11_with_shm, c.renderer, "no GLX");
+    const DisplayPathChoice choice = choose_display_path(c.forced, c.direct_problem, c.renderer, "no GLX");
     EXPECT_EQ(choice.path, c.expected) << c.renderer << " forced=" << (c.forced ? c.forced : "-");
     EXPECT_EQ(choice.reason, c.reason);
   }

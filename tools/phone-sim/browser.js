@@ -1,6 +1,8 @@
 // Launches Debian's Chromium (headless) through playwright-core with the
 // switches WebRTC needs on loopback, trusting only the backend simulator's
-// certificate (by its public-key hash).
+// certificate (by its public-key hash). Playwright leaves the signals alone:
+// whoever launched the browser closes it on Ctrl+C, after its pages (the
+// phone simulator does); Playwright still ends it when the process exits.
 import { chromium } from 'playwright-core';
 
 export const CHROMIUM = process.env.PLUMO_CHROMIUM ?? '/usr/bin/chromium';
@@ -28,5 +30,12 @@ export const WEBRTC_SWITCHES = WEBRTC_ON_LOOPBACK.filter((flag) => flag !== '--h
 export function launchChromium({ trustSpki = [] } = {}) {
   const args = [...WEBRTC_ON_LOOPBACK];
   if (trustSpki.length > 0) args.push(`--ignore-certificate-errors-spki-list=${trustSpki.join(',')}`);
-  return chromium.launch({ executablePath: CHROMIUM, headless: true, args });
+  return chromium.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    args,
+    handleSIGINT: false,
+    handleSIGTERM: false,
+    handleSIGHUP: false,
+  });
 }

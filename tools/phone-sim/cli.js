@@ -20,6 +20,7 @@ const USAGE = `usage: phone-sim --backend WSS_URL --cert PEM_PATH --phone IP[:RO
   --device-type TEXT   announced device type (default ${PHONE_DEFAULTS.deviceType})
   --screen-ip ID       cast only to the screen with this identifier
   --no-announce        register without being announced (tests announce through the control API)
+  --no-sound           cast the picture alone, without the tone
   --control-port N     also take commands as POST /command on 127.0.0.1:N (0 = any free port)
   --quiet              no page log lines
 ${COMMAND_HELP}`;
@@ -43,6 +44,7 @@ async function main() {
       'device-type': { type: 'string' },
       'screen-ip': { type: 'string' },
       'no-announce': { type: 'boolean' },
+      'no-sound': { type: 'boolean' },
       'control-port': { type: 'string' },
       quiet: { type: 'boolean' },
       help: { type: 'boolean' },
@@ -60,6 +62,7 @@ async function main() {
     ...(values['device-type'] && { deviceType: values['device-type'] }),
     ...(values['screen-ip'] && { screenIP: values['screen-ip'] }),
     ...(values['no-announce'] && { announce: false }),
+    ...(values['no-sound'] && { sound: 'none' }),
   };
   const sim = await startPhoneSim({
     backendWsUrl: values.backend,
@@ -68,8 +71,12 @@ async function main() {
   });
   let commandServer;
   const stop = async () => {
-    await commandServer?.close();
-    await sim.close();
+    try {
+      await commandServer?.close();
+      await sim.close();
+    } catch (error) {
+      console.error(`phone-sim: closing: ${error.message.split('\n')[0]}`);
+    }
     process.exit(0);
   };
   process.once('SIGINT', stop);

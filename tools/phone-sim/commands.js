@@ -8,6 +8,7 @@ export const COMMAND_HELP = `commands (IP optional, default the first phone):
   resolution [IP] WxH             reported stream resolution
   layout [IP] splitscreen|none    layout the phone asks for
   gamemode [IP] on|off            game mode, reported as "game_mode"
+  picture [IP] still|moving       hold the picture still (no video goes out) or let it move again
   leave [IP] / join [IP]          disconnect from / reconnect to the backend
   status [IP]                     print the phone's status as JSON
   screenshot [IP] PATH            save the phone's own picture
@@ -42,6 +43,10 @@ const ACTIONS = {
   },
   layout: (phone, [layoutType]) => phone.setState({ layoutType }),
   gamemode: (phone, [word]) => phone.setState({ gameMode: onOff(word) }, 'game_mode'),
+  picture: (phone, [word]) => {
+    if (word !== 'still' && word !== 'moving') throw new Error(`expected still or moving, got "${word}"`);
+    return phone.holdPicture(word === 'still');
+  },
   leave: (phone) => phone.leave(),
   join: (phone) => phone.join(),
   status: (phone) => phone.status(),

@@ -34,7 +34,7 @@ export const PHONE_DEFAULTS = {
 export class Phone {
   /**
    * Opens the phone page. options: {privateIP, role?, token?, roomCode?, roomId?, deviceType?,
-   * version?, screenIP?, publicIP?, announce?, width?, height?, fps?, toneHz?, sound? ('steady' or 'beeps'),
+   * version?, screenIP?, publicIP?, announce?, width?, height?, fps?, toneHz?, sound? ('steady', 'beeps' or 'none'),
    * send? ({codec: 'H264' or 'VP8', maxBitrate?}), iceServers?, state?}.
    * onLog receives the page's log lines.
    */
@@ -94,6 +94,11 @@ export class Phone {
   /** Sends any message on the phone's session socket. */
   send(id, data = '') {
     return this.page.evaluate(([i, d]) => window.phone.send(i, d), [id, data]);
+  }
+
+  /** Holds the picture still, as a paused game's screen, so that no video goes out; false lets it move again. */
+  holdPicture(still) {
+    return this.page.evaluate((s) => window.phone.holdPicture(s), still);
   }
 
   /** Disconnects from the backend (the phone is gone for the screen), and comes back. */

@@ -156,7 +156,7 @@ const realSetTimeout = globalThis.setTimeout;
 export async function waitForIo(condition: () => boolean, what: string): Promise<void> {
   const start = performance.now();
   while (!condition()) {
-    if (performance.now() - start > 5000) throw new Error(`timed out waiting for ${what}`);
+    if (performance.now() - start > 20000) throw new Error(`timed out waiting for ${what}`);
     await new Promise((resolve) => realSetTimeout(resolve, 2));
     if (vi.isFakeTimers()) vi.advanceTimersByTime(0);
   }

@@ -1,11 +1,19 @@
 // The watcher as the screens use it: it waits for the configuration, stops
 // for good once another tab holds the screen, undoes its run when an input
-// changes, and reports announcements with their protocol generation.
+// changes, and reports announcements with their protocol generation. What it
+// must not send is checked on what it starts (each fetch and socket is
+// recorded as it is made), never by waiting a while for nothing to arrive.
 import { act, cleanup, renderHook, waitFor } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { Provider } from "react-redux";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { startTestBackend, useNodeWebSocket, type TestBackend } from "../../net/testing/castScreenTestBackend";
+import { afterEach, beforeEach, describe, expect, it, vi, type MockInstance } from "vitest";
+import type { WebSocket as NodeWebSocket } from "ws";
+import {
+  startTestBackend,
+  useNodeWebSocket,
+  waitForIo,
+  type TestBackend,
+} from "../../net/testing/castScreenTestBackend";
 import { createAppStore, setTabID, type AppStore } from "../store";
 import { useCastScreenListen } from "./useCastScreenListen";
 
@@ -18,6 +26,8 @@ vi.mock("../../net/globalConfig", async (importOriginal) => ({
 
 let backend: TestBackend;
 let store: AppStore;
+let fetches: MockInstance<typeof fetch>;
+const socketsMade: NodeWebSocket[] = [];
 
 interface Inputs {
   publicIP: string | null;
@@ -35,6 +45,8 @@ function renderWatcher(initial: Inputs) {
 
 const lockRequests = () => backend.requestsTo("/v2/castscreen/lock");
 const openSockets = () => backend.sockets.filter((socket) => socket.readyState === socket.OPEN);
+/** Lock requests started so far (recorded when fetch is called, before anything is sent). */
+const lockFetchesStarted = () => fetches.mock.calls.filter(([url]) => String(url).includes("/v2/castscreen/lock"));
 
 beforeEach(async () => {
   backend = await startTestBackend();
@@ -42,13 +54,16 @@ beforeEach(async () => {
   config.isReady = true;
   store = createAppStore();
   store.dispatch(setTabID("tabA"));
-  useNodeWebSocket();
+  socketsMade.length = 0;
+  useNodeWebSocket(socketsMade);
+  fetches = vi.spyOn(globalThis, "fetch");
   vi.spyOn(console, "log").mockImplementation(() => {});
   vi.spyOn(console, "error").mockImplementation(() => {});
 });
 
 afterEach(async () => {
   cleanup();
+  vi.useRealTimers();
   vi.unstubAllGlobals();
   await backend.close();
 });
@@ -57,13 +72,15 @@ describe("useCastScreenListen", () => {
   it("waits for the configuration: no lock request and loading until isReady", async () => {
     config.isReady = false;
     const view = renderWatcher({ publicIP: "203.0.113.7", privateIPs: [] });
-    await new Promise((resolve) => setTimeout(resolve, 100));
-    expect(lockRequests()).toHaveLength(0);
+    // The watch starts its lock request within the effect that starts it.
+    expect(lockFetchesStarted()).toHaveLength(0);
     expect(view.result.current).toEqual({ deviceEntry: null, loading: true, error: null, version: "" });
 
     config.isReady = true;
     view.rerender({ publicIP: "203.0.113.7", privateIPs: [] });
+    expect(lockFetchesStarted()).toHaveLength(1);
     await waitFor(() => expect(openSockets()).toHaveLength(1));
+    expect(lockRequests()).toHaveLength(1);
     expect(lockRequests()[0].query.get("tabID")).toBe("tabA");
     await waitFor(() => expect(view.result.current.loading).toBe(false));
   });
@@ -75,14 +92,16 @@ describe("useCastScreenListen", () => {
   });
 
   it("a 409 marks the screen in use and stops all requests for good, even when the public IP changes", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval", "Date"] });
     backend.lockStatuses = [409];
     const view = renderWatcher({ publicIP: "203.0.113.7", privateIPs: [] });
-    await waitFor(() => expect(store.getState().ui.alreadyInUse).toBe(true));
-    expect(view.result.current.loading).toBe(false);
+    await waitForIo(() => store.getState().ui.alreadyInUse && !view.result.current.loading, "the refused lock");
     view.rerender({ publicIP: "203.0.113.8", privateIPs: [] });
-    await new Promise((resolve) => setTimeout(resolve, 3500));
-    expect(lockRequests()).toHaveLength(1);
-    expect(backend.sockets).toHaveLength(0);
+    // A minute on the fake clock runs every lock retry and reconnection that
+    // could be pending; each would start its request or socket as it ran.
+    await vi.advanceTimersByTimeAsync(60000);
+    expect(lockFetchesStarted()).toHaveLength(1);
+    expect(socketsMade).toHaveLength(0);
   });
 
   it("a granted lock clears alreadyInUse", async () => {
@@ -109,8 +128,10 @@ describe("useCastScreenListen", () => {
     const view = renderWatcher({ publicIP: "203.0.113.7", privateIPs: ["192.168.1.20"] });
     await waitFor(() => expect(openSockets()).toHaveLength(1));
     view.rerender({ publicIP: "203.0.113.7", privateIPs: ["192.168.1.20"] });
-    await new Promise((resolve) => setTimeout(resolve, 200));
-    expect(lockRequests()).toHaveLength(1);
+    expect(lockFetchesStarted()).toHaveLength(1);
+    // A list that does change starts a new run at once.
+    view.rerender({ publicIP: "203.0.113.7", privateIPs: ["192.168.1.21"] });
+    expect(lockFetchesStarted()).toHaveLength(2);
   });
 
   it("reports each announcement with its version; an unparseable frame sets the error, which later entries keep", async () => {

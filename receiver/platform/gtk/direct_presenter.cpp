@@ -96,6 +96,18 @@ void DirectPresenter::set_presented_callback(FramePresentedCallback callback) {
   presented_ = std::move(callback);
 }
 
+void DirectPresenter::set_failed_callback(FailedCallback callback) {
+  std::lock_guard lock(mutex_);
+  failed_ = std::move(callback);
+}
+
+std::unique_ptr<Nv12Frame> DirectPresenter::newest_frame() const {
+  std::lock_guard lock(mutex_);
+  if (!given_up_) return nullptr;
+  const I420Copy &newest = pending_full_ ? *pending_ : *working_;
+  return newest.view.y ? convert_i420_to_nv12(newest.view) : nullptr;
+}
+
 bool DirectPresenter::ready() const {
   std::lock_guard lock(mutex_);
   return !pending_full_;
@@ -122,7 +134,7 @@ void DirectPresenter::run() {
   setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kPresentingNice);
   std::unique_lock lock(mutex_);
   while (true) {
-    wake_.wait(lock, [this] { return stopping_ || pending_full_ || present_again_; });
+    wake_.wait(lock, [this] { return stopping_ || (!given_up_ && (pending_full_ || present_again_)); });
     if (stopping_) return;
     // Without a new frame, the last one (still in working_) is presented again.
     const bool new_frame = pending_full_;
@@ -133,10 +145,19 @@ void DirectPresenter::run() {
     const FramePresentedCallback presented = new_frame ? presented_ : nullptr;
     lock.unlock();
     // A frame counts as presented once, when it first reaches the screen.
-    if (present(*working_, target) && presented && working_->view.timestamp_ns) {
+    const bool shown = present(*working_, target);
+    if (shown && presented && working_->view.timestamp_ns) {
       presented(*working_->view.timestamp_ns, g_get_monotonic_time() * 1000);
     }
     lock.lock();
+    if (!shown && !output_->lasting_problem().empty()) {
+      // The frame not shown stays in working_ for newest_frame().
+      given_up_ = true;
+      const FailedCallback failed = failed_;
+      lock.unlock();
+      if (failed) failed(output_->lasting_problem());
+      lock.lock();
+    }
   }
 }
 

@@ -20,6 +20,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,6 +30,7 @@
 #include "receiver/platform/gtk/x11_shm_output.h"
 #include "receiver/video/frame_converter.h"
 #include "receiver/video/i420_frame.h"
+#include "receiver/video/nv12_frame.h"
 #include "receiver/video/page_overlay.h"
 #include "receiver/video/video_layer.h"
 
@@ -67,6 +69,17 @@ class DirectPresenter {
   // Any thread: `callback` runs on the presenting thread once for each
   // submitted frame that carries a timestamp, right after its put is done.
   void set_presented_callback(FramePresentedCallback callback);
+  // Any thread: `callback` runs once, on the presenting thread, when frames
+  // cannot be put on screen for good (no shared memory of the size needed,
+  // a window of another pixel layout), with the reason. The presenter gives
+  // up then: it keeps the newest frame submitted and presents nothing more,
+  // and the layer should draw another way.
+  using FailedCallback = std::function<void(const std::string &reason)>;
+  void set_failed_callback(FailedCallback callback);
+  // Any thread, once the presenter has given up: the newest frame it was
+  // given, in NV12 for another way of drawing; null before that, or when it
+  // had none.
+  std::unique_ptr<Nv12Frame> newest_frame() const;
   // Any thread: whether the previous frame has been taken for presentation
   // (the layer is ready for more).
   bool ready() const;
@@ -98,6 +111,8 @@ class DirectPresenter {
   // shown one are guarded.
   PageImage::Saved under_page_[X11ShmOutput::kImages];
   FramePresentedCallback presented_;   // guarded
+  FailedCallback failed_;              // guarded
+  bool given_up_ = false;              // guarded; from then on working_ is no longer the presenting thread's
   std::unique_ptr<I420Copy> working_;  // presenting thread only
   std::thread thread_;
 };

@@ -11,11 +11,10 @@
 #include <optional>
 
 #include "receiver/log.h"
+#include "receiver/platform/gtk/x11_shm_output.h"
 
 #ifdef GDK_WINDOWING_X11
 #include <gdk/x11/gdkx.h>
-// After Xlib, which it needs.
-#include <X11/extensions/XShm.h>
 #endif
 
 namespace plumo {
@@ -29,12 +28,17 @@ bool is_software_renderer(std::string name) {
   return false;
 }
 
-bool is_x11_with_shm(GdkDisplay *display) {
+// Why the direct path cannot show pictures on `display`, or empty when it
+// can: the display must be X11 and read this process's shared memory.
+std::string direct_path_problem(GdkDisplay *display) {
 #ifdef GDK_WINDOWING_X11
-  return GDK_IS_X11_DISPLAY(display) && XShmQueryExtension(gdk_x11_display_get_xdisplay(display));
+  if (!GDK_IS_X11_DISPLAY(display)) return "not an X11 display";
+  std::string problem;
+  if (X11ShmOutput::connect(gdk_display_get_name(display), &problem)) return {};
+  return problem;
 #else
   (void)display;
-  return false;
+  return "not an X11 display";
 #endif
 }
 
@@ -60,15 +64,15 @@ std::string gl_renderer_of(GdkDisplay *display, std::string *problem) {
 
 }  // namespace
 
-DisplayPathChoice choose_display_path(const char *forced, bool x11_with_shm, const std::string &gl_renderer,
-                                      const std::string &gl_problem) {
-  const std::string display = x11_with_shm ? "X11 with MIT-SHM" : "no X11 display with MIT-SHM";
+DisplayPathChoice choose_display_path(const char *forced, const std::string &direct_problem,
+                                      const std::string &gl_renderer, const std::string &gl_problem) {
   if (forced && std::strcmp(forced, "opengl") == 0) return {DisplayPath::OpenGl, "forced by PLUMO_DISPLAY_PATH"};
   if (forced && std::strcmp(forced, "direct") == 0) {
-    if (x11_with_shm) return {DisplayPath::Direct, "forced by PLUMO_DISPLAY_PATH"};
-    return {DisplayPath::OpenGl, "PLUMO_DISPLAY_PATH asks for direct, but there is " + display};
+    if (direct_problem.empty()) return {DisplayPath::Direct, "forced by PLUMO_DISPLAY_PATH"};
+    return {DisplayPath::OpenGl, "PLUMO_DISPLAY_PATH asks for direct, but " + direct_problem};
   }
-  if (!x11_with_shm) return {DisplayPath::OpenGl, display};
+  if (!direct_problem.empty()) return {DisplayPath::OpenGl, "no direct display: " + direct_problem};
+  const std::string display = "X11 with MIT-SHM";
   if (gl_renderer.empty()) return {DisplayPath::Direct, "OpenGL unavailable (" + gl_problem + "), " + display};
   if (is_software_renderer(gl_renderer)) {
     return {DisplayPath::Direct, "software OpenGL (" + gl_renderer + "), " + display};
@@ -76,19 +80,36 @@ DisplayPathChoice choose_display_path(const char *forced, bool x11_with_shm, con
   return {DisplayPath::OpenGl, "hardware OpenGL (" + gl_renderer + ")"};
 }
 
-DisplayPath display_path(GdkDisplay *display) {
-  static std::optional<DisplayPath> chosen;
-  if (chosen) return *chosen;
-  const char *forced = std::getenv("PLUMO_DISPLAY_PATH");
-  const bool x11_with_shm = is_x11_with_shm(display);
-  std::string problem;
-  // Only the automatic choice needs to look at OpenGL.
-  const std::string renderer = forced || !x11_with_shm ? std::string() : gl_renderer_of(display, &problem);
-  const DisplayPathChoice choice = choose_display_path(forced, x11_with_shm, renderer, problem);
-  chosen = choice.path;
+namespace {
+
+// Main thread only.
+std::optional<DisplayPath> chosen;
+
+void log_choice(const DisplayPathChoice &choice) {
   log_line("[PlumoVideoLayer] Display path: %s (%s)", choice.path == DisplayPath::Direct ? "direct" : "OpenGL",
            choice.reason.c_str());
+}
+
+}  // namespace
+
+DisplayPath display_path(GdkDisplay *display) {
+  if (chosen) return *chosen;
+  const char *forced = std::getenv("PLUMO_DISPLAY_PATH");
+  const bool forced_opengl = forced && std::strcmp(forced, "opengl") == 0;
+  const std::string direct_problem = forced_opengl ? std::string() : direct_path_problem(display);
+  std::string problem;
+  // Only the automatic choice between two usable paths needs to look at OpenGL.
+  const std::string renderer = forced || !direct_problem.empty() ? std::string() : gl_renderer_of(display, &problem);
+  const DisplayPathChoice choice = choose_display_path(forced, direct_problem, renderer, problem);
+  chosen = choice.path;
+  log_choice(choice);
   return *chosen;
+}
+
+void fall_back_to_opengl(const std::string &reason) {
+  if (chosen == DisplayPath::OpenGl) return;
+  chosen = DisplayPath::OpenGl;
+  log_choice({DisplayPath::OpenGl, "the direct display failed: " + reason});
 }
 
 bool opengl_is_software(GdkDisplay *display) {

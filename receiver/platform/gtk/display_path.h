@@ -7,7 +7,10 @@
 //   window through X11 shared memory (DirectPresenter). Chosen when OpenGL
 //   is software (llvmpipe, softpipe, swrast), missing or failing, on an X11
 //   display with MIT-SHM: there a GTK pass over a full-HD window alone costs
-//   more CPU than a whole frame's budget.
+//   more CPU than a whole frame's budget. Only where the X server is seen to
+//   read this process's shared memory (a remote server or one in another IPC
+//   namespace cannot) and its screen takes BGRx pixels: otherwise every frame
+//   would be dropped on a black window, so OpenGL draws instead.
 //
 // PLUMO_DISPLAY_PATH=direct or =opengl in the environment forces a path (the
 // tests run both); it is read once, at the first choice.
@@ -28,14 +31,18 @@ struct DisplayPathChoice {
 };
 
 // The reasoning alone, for tests: `forced` is the environment's value (or
-// null), `x11_with_shm` whether the display is X11 with MIT-SHM, and
-// `gl_renderer` the OpenGL renderer's name (empty when OpenGL is missing or
-// fails; `gl_problem` then says why).
-DisplayPathChoice choose_display_path(const char *forced, bool x11_with_shm, const std::string &gl_renderer,
-                                      const std::string &gl_problem);
+// null), `direct_problem` why the direct path cannot show pictures (empty
+// when it can), and `gl_renderer` the OpenGL renderer's name (empty when
+// OpenGL is missing or fails; `gl_problem` then says why).
+DisplayPathChoice choose_display_path(const char *forced, const std::string &direct_problem,
+                                      const std::string &gl_renderer, const std::string &gl_problem);
 
 // Main thread: the process's path on `display`, decided at the first call.
 DisplayPath display_path(GdkDisplay *display);
+
+// Main thread: the direct path failed for good after it was chosen (`reason`
+// says how); layers made from now on draw with OpenGL. Logged like the choice.
+void fall_back_to_opengl(const std::string &reason);
 
 // Main thread: whether OpenGL on `display` is software or missing (asked of
 // a context made for the purpose, once per process).

@@ -34,6 +34,8 @@ constexpr guint kSettleMs = 200;
 }  // namespace
 
 struct PlumoVideoLayer::State : std::enable_shared_from_this<PlumoVideoLayer::State> {
+  explicit State(std::shared_ptr<MainQueue> queue) : main_queue(std::move(queue)) {}
+  const std::shared_ptr<MainQueue> main_queue;
   // OpenGL path: streaming thread -> main thread.
   FrameMailbox<Nv12Frame> mailbox;
   // Direct path: set on the main thread at the first attach, then used by
@@ -137,6 +139,42 @@ void detach_now(State &state) {
   log_line("[PlumoVideoLayer] Detached");
 }
 
+void attach_now(State &state, const std::shared_ptr<GtkVideoStage> &video_stage);
+void present(const std::shared_ptr<State> &shared);
+
+void make_gl_surface(State &state) {
+  state.surface = std::make_unique<VideoSurface>();
+  state.surface->set_rotation_degrees(state.degrees);
+  state.surface->set_presented_callback(state.presented);
+}
+
+// Main thread: the direct path cannot put this layer's frames on screen;
+// the layer changes to an OpenGL surface where the direct widget was, and
+// shows there the newest frame the direct path was given (a still picture
+// may send no other).
+void change_to_opengl(State &state, const std::string &reason) {
+  if (!state.direct_widget) return;
+  fall_back_to_opengl(reason);
+  const bool was_attached = state.attached;
+  const std::shared_ptr<GtkVideoStage> stage = state.stage;
+  detach_now(state);
+  if (state.settle_source) g_source_remove(state.settle_source);
+  state.settle_source = 0;
+  // Frames go to the mailbox from here on; the main thread shows them only
+  // once the surface below exists. One already there is newer than the
+  // presenter's.
+  const std::shared_ptr<DirectPresenter> presenter = state.presenter.load();
+  state.presenter.store(nullptr);
+  std::unique_ptr<Nv12Frame> unshown = presenter->newest_frame();
+  g_object_unref(state.direct_widget);
+  state.direct_widget = nullptr;
+  make_gl_surface(state);
+  if (unshown && state.mailbox.empty()) state.mailbox.put(std::move(unshown));
+  if (!was_attached) return;
+  attach_now(state, stage);
+  present(state.shared_from_this());
+}
+
 // Main thread, at the first attach: the widget (and on the direct path the
 // presenter) of the display path chosen for the process.
 void make_surface(State &state, GdkDisplay *display) {
@@ -145,15 +183,20 @@ void make_surface(State &state, GdkDisplay *display) {
     std::shared_ptr<DirectPresenter> presenter = DirectPresenter::start(gdk_display_get_name(display), &problem);
     if (presenter) {
       presenter->set_presented_callback(state.presented);
+      // On the presenting thread; the change happens on the main thread.
+      presenter->set_failed_callback(
+          [weak = std::weak_ptr<State>(state.shared_from_this()), queue = state.main_queue](const std::string &reason) {
+            queue->post([weak, reason] {
+              if (const auto held = weak.lock()) change_to_opengl(*held, reason);
+            });
+          });
       state.direct_widget = g_object_ref_sink(direct_video_widget_new(presenter));
       state.presenter.store(std::move(presenter));
       return;
     }
     log_line("[PlumoVideoLayer] Direct display unavailable (%s); drawing with OpenGL", problem.c_str());
   }
-  state.surface = std::make_unique<VideoSurface>();
-  state.surface->set_rotation_degrees(state.degrees);
-  state.surface->set_presented_callback(state.presented);
+  make_gl_surface(state);
 }
 
 void attach_now(State &state, const std::shared_ptr<GtkVideoStage> &video_stage) {
@@ -208,7 +251,7 @@ bool ready(State &state) {
 }  // namespace
 
 PlumoVideoLayer::PlumoVideoLayer(std::shared_ptr<MainQueue> main_queue)
-    : main_queue_(std::move(main_queue)), state_(std::make_shared<State>()) {}
+    : main_queue_(main_queue), state_(std::make_shared<State>(std::move(main_queue))) {}
 
 PlumoVideoLayer::~PlumoVideoLayer() {
   if (!state_->uses_widgets) return;

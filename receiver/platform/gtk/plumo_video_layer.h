@@ -6,9 +6,12 @@
 // the OpenGL path each frame is converted on the streaming thread to
 // bi-planar 4:2:0 (NV12) and left in a one-slot mailbox for the main thread,
 // which draws it in a GtkGLArea. On the direct path the layer's
-// DirectPresenter converts it and puts it on the window at once. Either way
-// a newer frame replaces one not yet drawn, so the picture is always the
-// newest frame and nothing queues up behind a slow display. The widget, its
+// DirectPresenter converts it and puts it on the window at once; should that
+// fail for good (no shared memory for the window's images, a window of
+// another pixel layout), the layer changes to the OpenGL path in place,
+// with the newest frame, rather than drop every frame on a black window.
+// Either way a newer frame replaces one not yet drawn, so the picture is
+// always the newest frame and nothing queues up behind a slow display. The widget, its
 // placement on the stage and the rotation change only on the main thread, in
 // the order requested; each frame queues a check there that keeps the layer
 // at its rectangle.

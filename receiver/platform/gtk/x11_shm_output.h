@@ -23,7 +23,10 @@ class X11ShmOutput {
   static constexpr int kImages = 2;
 
   // Connects to `display_name`; null, with the reason, when the display
-  // cannot be reached or has no MIT-SHM.
+  // cannot be reached, has no MIT-SHM, cannot read this process's shared
+  // memory (a remote server, another IPC namespace), or its screen's visual
+  // takes pixels in another layout than BGRx. Windows of another visual
+  // are refused at put().
   static std::unique_ptr<X11ShmOutput> connect(const std::string &display_name, std::string *error);
   ~X11ShmOutput();
   X11ShmOutput(const X11ShmOutput &) = delete;
@@ -34,8 +37,12 @@ class X11ShmOutput {
   BgrxImageView image(int index, int width, int height);
   // Copies image `index` to (`x`, `y`) of `window` and returns once the
   // server has read it, so the image may be written again. False when the
-  // window is gone or the connection failed.
+  // window is gone, its visual is not BGRx, or the connection failed.
   bool put(int index, uint32_t window, int x, int y);
+  // Why image() or put() failed for good (no shared memory of the size
+  // asked for, a window whose visual is not BGRx), or empty: a window that
+  // went away is no lasting failure.
+  const std::string &lasting_problem() const;
 
  private:
   struct Connection;

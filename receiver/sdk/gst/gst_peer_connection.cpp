@@ -13,6 +13,7 @@
 #include "ice_agent.h"
 #include "ice_loopback.h"
 #include "ice_server_uris.h"
+#include "key_frame_request_limiter.h"
 #include "media_branches.h"
 #include "promise_reply.h"
 #include "receiver/log.h"
@@ -22,15 +23,27 @@
 namespace plumo::gst {
 namespace {
 
-// Video is shown the moment it is decoded, so the jitter buffer's latency
-// only bounds how long a gap may hold later frames back while a NACKed packet
-// is retransmitted: 100 ms covers a few retransmission round trips on a home
-// network and caps a stall at three frames. Audio is played as it leaves its
+// Video is shown the moment it is decoded, and the jitter buffer lets each
+// packet out as soon as the ones before it are in (its default "slave" mode):
+// in-order packets never wait. Its latency only bounds how long a missing
+// packet may hold later frames back before it is given up for lost, which
+// costs the frame and every frame up to a new key frame. A packet that is
+// merely late must not be given up: on Wi-Fi, packets arrive up to 100 ms
+// apart from their neighbours, a large frame's packets are paced out over
+// another 50-200 ms, and the late one is often a NACKed packet's resend.
+// 400 ms covers all three; 100 and 200 ms gave packets up under 50 +- 50 ms
+// of jitter and froze the picture for seconds, waiting for key frames (see
+// bench/impaired/rounds). Audio is played as it leaves its
 // jitter buffer, so that buffer's latency is added to every sample: 60 ms
 // absorbs Wi-Fi jitter of 20 ms Opus packets and stays inside the configured
 // maximum audio delay.
-constexpr unsigned kVideoLatencyMs = 100;
+constexpr unsigned kVideoLatencyMs = 400;
 constexpr unsigned kAudioLatencyMs = 60;
+// Each jitter buffer starts with webrtcbin's latency, until its first packet
+// goes out and tells whether it carries video or audio, and that first packet
+// waits that long: 100 ms, so that neither the picture nor the sound starts
+// later for the longer wait video has from then on.
+constexpr unsigned kStartLatencyMs = 100;
 
 // How often the audio-video skew is read to keep sound with the picture, and
 // the delays to keep them from creeping.
@@ -88,7 +101,7 @@ std::shared_ptr<GstPeerConnection> GstPeerConnection::create(const sdk::Configur
 }
 
 GstPeerConnection::GstPeerConnection(std::weak_ptr<sdk::PeerConnectionObserver> observer, JitterBufferLatency latency)
-    : observer_(std::move(observer)), probes_(latency) {}
+    : observer_(std::move(observer)), probes_(latency), creep_guard_(latency.video_ms, latency.audio_ms) {}
 
 GstPeerConnection::~GstPeerConnection() { close(); }
 
@@ -97,7 +110,7 @@ bool GstPeerConnection::start(const sdk::Configuration &configuration) {
   webrtcbin_ = gst_element_factory_make("webrtcbin", nullptr);
   if (!pipeline_ || webrtcbin_ == nullptr) return false;
   gst_bin_add(GST_BIN(pipeline_.get()), webrtcbin_);
-  g_object_set(webrtcbin_, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, "latency", kVideoLatencyMs, nullptr);
+  g_object_set(webrtcbin_, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, "latency", kStartLatencyMs, nullptr);
 
   const IceServerUris uris = ice_server_uris(configuration.ice_servers);
   if (uris.stun) g_object_set(webrtcbin_, "stun-server", uris.stun->c_str(), nullptr);
@@ -297,8 +310,8 @@ void GstPeerConnection::catch_up_if_delay_crept() {
   // Nothing waits in a buffer longer than its latency but a backlog.
   if (verdict.correction->stream == LatencyCreepGuard::Stream::kVideo) {
     probes_.catch_up(sdk::kVideoKind, static_cast<int64_t>(kVideoLatencyMs) * 1'000'000);
-    // The frames after the dropped ones cannot be decoded without a new key frame.
-    request_key_frame();
+    // on_video_packets asks for a key frame if the catch-up dropped any.
+    video_catching_up_ = true;
   } else {
     probes_.catch_up(sdk::kAudioKind, static_cast<int64_t>(kAudioLatencyMs) * 1'000'000);
   }
@@ -311,7 +324,7 @@ void GstPeerConnection::report_video_presented(int64_t timestamp_ns, int64_t pre
 GObjectPtr<NiceAgent> GstPeerConnection::ice_agent() const { return ice_agent_of(webrtcbin_); }
 
 sdk::MediaCounters GstPeerConnection::media_counters() const {
-  return sdk::MediaCounters{packets_.load(), video_packets_.load()};
+  return sdk::MediaCounters{packets_.load(), video_packets_.load(), sender_activity_.arrivals(remote_sources())};
 }
 
 void GstPeerConnection::request_key_frame() {
@@ -322,7 +335,8 @@ void GstPeerConnection::request_key_frame() {
     pad.reset(GST_PAD(gst_object_ref(video_pad_.get())));
   }
   // Travels up to the RTP session, which sends the sender a picture loss
-  // indication, as the depayloader's own requests do.
+  // indication, as the depayloader's own requests do; the pad's limiter
+  // holds it back a while if another request went out just before.
   gst_pad_send_event(pad.get(), gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
 }
 
@@ -332,13 +346,21 @@ std::shared_ptr<DecodeTimeMeter> GstPeerConnection::video_decode_time() const {
 }
 
 std::vector<SenderReport> GstPeerConnection::sender_reports() const {
+  std::vector<SenderReport> reports;
+  for (const auto &source : remote_sources()) {
+    if (source.report) reports.push_back(*source.report);
+  }
+  return reports;
+}
+
+std::vector<SourceReading> GstPeerConnection::remote_sources() const {
   GObjectPtr<GstElement> rtpbin;
   {
     std::lock_guard lock(mutex_);
     if (rtpbin_) rtpbin.reset(GST_ELEMENT(gst_object_ref(rtpbin_.get())));
   }
-  std::vector<SenderReport> reports;
-  if (!rtpbin) return reports;
+  std::vector<SourceReading> readings;
+  if (!rtpbin) return readings;
   // With max-bundle every stream shares the first session; look at each
   // session a transceiver could have made.
   for (guint session_id = 0; session_id < 2; ++session_id) {
@@ -352,13 +374,21 @@ std::vector<SenderReport> GstPeerConnection::sender_reports() const {
       GObject *source = static_cast<GObject *>(g_value_get_object(g_value_array_get_nth(sources, i)));
       GstStructure *stats = nullptr;
       g_object_get(source, "stats", &stats, nullptr);
-      gboolean have_sr = FALSE;
+      gboolean internal = FALSE, have_sr = FALSE;
       guint ssrc = 0, rtp_time = 0;
-      guint64 ntp_time = 0;
-      if (stats != nullptr && gst_structure_get_boolean(stats, "have-sr", &have_sr) && have_sr &&
-          gst_structure_get_uint(stats, "ssrc", &ssrc) && gst_structure_get_uint64(stats, "sr-ntptime", &ntp_time) &&
-          gst_structure_get_uint(stats, "sr-rtptime", &rtp_time)) {
-        reports.push_back(SenderReport{ssrc, ntp_time, rtp_time});
+      guint64 ntp_time = 0, packets_received = 0;
+      // Our own source sends, it receives nothing.
+      if (stats != nullptr && gst_structure_get_uint(stats, "ssrc", &ssrc) &&
+          !(gst_structure_get_boolean(stats, "internal", &internal) && internal)) {
+        SourceReading reading{ssrc, 0, std::nullopt};
+        if (gst_structure_get_uint64(stats, "packets-received", &packets_received))
+          reading.packets_received = packets_received;
+        if (gst_structure_get_boolean(stats, "have-sr", &have_sr) && have_sr &&
+            gst_structure_get_uint64(stats, "sr-ntptime", &ntp_time) &&
+            gst_structure_get_uint(stats, "sr-rtptime", &rtp_time)) {
+          reading.report = SenderReport{ssrc, ntp_time, rtp_time};
+        }
+        readings.push_back(reading);
       }
       if (stats != nullptr) gst_structure_free(stats);
     }
@@ -366,7 +396,7 @@ std::vector<SenderReport> GstPeerConnection::sender_reports() const {
     G_GNUC_END_IGNORE_DEPRECATIONS
     g_object_unref(session);
   }
-  return reports;
+  return readings;
 }
 
 void GstPeerConnection::close() {
@@ -451,6 +481,7 @@ void GstPeerConnection::on_pad_added(GstElement *, GstPad *pad, gpointer self_po
   gst_pad_add_probe(pad, static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
                     video ? on_video_packets : on_packets, self, nullptr);
   if (video) {
+    limit_key_frame_requests(pad, std::make_shared<KeyFrameRequestLimiter>());
     std::lock_guard lock(self->mutex_);
     self->video_pad_.reset(GST_PAD(gst_object_ref(pad)));
   }
@@ -553,6 +584,16 @@ GstPadProbeReturn GstPeerConnection::on_video_packets(GstPad *, GstPadProbeInfo 
   const uint64_t count = packet_count(info);
   self->packets_ += count;
   self->video_packets_ += count;
+  // The frames after dropped ones cannot be decoded without a new key
+  // frame; a catch-up that found nothing to drop needs none.
+  if (self->video_catching_up_) {
+    if (const auto dropped = self->probes_.take_catch_up_result(sdk::kVideoKind)) {
+      self->video_catching_up_ = false;
+      if (*dropped > 0) self->request_key_frame();
+    }
+  }
+  // Without sound the audio sink never reads the delays; video does too.
+  self->catch_up_if_delay_crept();
   return GST_PAD_PROBE_OK;
 }
 

@@ -30,6 +30,7 @@
 #include "latency_creep_guard.h"
 #include "lip_sync_matcher.h"
 #include "picture_hold.h"
+#include "sender_activity.h"
 #include "stats_conversion.h"
 #include "transport_feedback_tap.h"
 
@@ -64,6 +65,8 @@ class GstPeerConnection final : public sdk::PeerConnection {
   void set_description(const char *action, const sdk::SessionDescription &description, sdk::Completion completion);
   bool has_transceiver(sdk::MediaType type) const;
   std::vector<SenderReport> sender_reports() const;
+  // The remote sources of the RTP sessions, as their statistics read now.
+  std::vector<SourceReading> remote_sources() const;
   // The current video branch's decoder meter; null before video arrives.
   std::shared_ptr<DecodeTimeMeter> video_decode_time() const;
   std::optional<std::string> mid_of(guint mline_index) const;
@@ -71,8 +74,8 @@ class GstPeerConnection final : public sdk::PeerConnection {
   // On the audio sink's streaming thread: reads the skew now and then and
   // holds back sound or the picture, whichever reaches the viewer first.
   void match_sound_to_picture();
-  // On the audio sink's streaming thread: reads the delays once a second and
-  // makes a stream whose delay crept drop what it holds.
+  // On the audio sink's and the video's streaming threads: reads the delays
+  // once a second and makes a stream whose delay crept drop what it holds.
   void catch_up_if_delay_crept();
   // A new branch starts with nothing held back. Called with lip_sync_mutex_ held.
   void match_afresh();
@@ -97,6 +100,7 @@ class GstPeerConnection final : public sdk::PeerConnection {
   // threads.
   std::atomic<uint64_t> packets_ = 0;
   std::atomic<uint64_t> video_packets_ = 0;
+  mutable SenderActivity sender_activity_;
 
   mutable std::mutex mutex_;
   bool closed_ = false;                                              // guarded by mutex_
@@ -115,6 +119,7 @@ class GstPeerConnection final : public sdk::PeerConnection {
   std::mutex creep_mutex_;
   LatencyCreepGuard creep_guard_;      // guarded by creep_mutex_
   int64_t last_creep_reading_ns_ = 0;  // guarded by creep_mutex_
+  std::atomic<bool> video_catching_up_ = false;
 };
 
 }  // namespace plumo::gst

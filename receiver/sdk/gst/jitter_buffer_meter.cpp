@@ -1,6 +1,7 @@
 #include "jitter_buffer_meter.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace plumo::gst {
 namespace {
@@ -21,10 +22,14 @@ void JitterBufferMeter::set_media(std::string kind, int clock_rate, std::string 
 void JitterBufferMeter::on_packet_in(uint32_t ssrc, uint32_t rtp_timestamp, int64_t now_ns) {
   std::lock_guard lock(mutex_);
   figures_.ssrc = ssrc;
-  const bool known = std::any_of(pending_.rbegin(), pending_.rend(),
-                                 [rtp_timestamp](const auto &unit) { return unit.first == rtp_timestamp; });
-  if (known) return;
-  pending_.emplace_back(rtp_timestamp, now_ns);
+  const auto known = std::find_if(pending_.rbegin(), pending_.rend(), [rtp_timestamp](const PendingUnit &unit) {
+    return unit.rtp_timestamp == rtp_timestamp;
+  });
+  if (known != pending_.rend()) {
+    known->last_arrival_ns = now_ns;
+    return;
+  }
+  pending_.push_back(PendingUnit{rtp_timestamp, now_ns, now_ns});
   if (pending_.size() > kMaxPendingUnits) pending_.pop_front();
 }
 
@@ -35,7 +40,10 @@ void JitterBufferMeter::on_packet_out(uint32_t ssrc, uint32_t rtp_timestamp, std
   if (!completes_unit) return;
   const auto unit = pending_unit(rtp_timestamp);
   if (unit != pending_.end()) {
-    figures_.total_delay_seconds += static_cast<double>(now_ns - unit->second) / 1e9 * static_cast<double>(weight);
+    figures_.total_delay_seconds +=
+        static_cast<double>(now_ns - unit->first_arrival_ns) / 1e9 * static_cast<double>(weight);
+    figures_.total_hold_seconds +=
+        static_cast<double>(now_ns - unit->last_arrival_ns) / 1e9 * static_cast<double>(weight);
     figures_.emitted_count += weight;
   }
   if (pts_ns) {
@@ -43,8 +51,8 @@ void JitterBufferMeter::on_packet_out(uint32_t ssrc, uint32_t rtp_timestamp, std
     if (emitted_.size() > kMaxEmittedUnits) emitted_.pop_front();
   }
   // This unit and every older one are done (older ones were lost or late).
-  std::erase_if(pending_, [rtp_timestamp](const auto &entry) {
-    return entry.first == rtp_timestamp || is_older(entry.first, rtp_timestamp);
+  std::erase_if(pending_, [rtp_timestamp](const PendingUnit &unit) {
+    return unit.rtp_timestamp == rtp_timestamp || is_older(unit.rtp_timestamp, rtp_timestamp);
   });
 }
 
@@ -62,6 +70,8 @@ bool JitterBufferMeter::on_played(int64_t pts_ns, int64_t played_at_ns) {
 void JitterBufferMeter::start_catching_up(int64_t max_age_ns) {
   std::lock_guard lock(mutex_);
   catch_up_max_age_ns_ = max_age_ns;
+  dropped_in_catch_up_ = 0;
+  finished_catch_up_drops_.reset();
 }
 
 bool JitterBufferMeter::drops(uint32_t rtp_timestamp, int64_t now_ns) {
@@ -70,14 +80,23 @@ bool JitterBufferMeter::drops(uint32_t rtp_timestamp, int64_t now_ns) {
   const auto unit = pending_unit(rtp_timestamp);
   // A unit whose arrival is forgotten is not judged.
   if (unit == pending_.end()) return false;
-  if (now_ns - unit->second > catch_up_max_age_ns_) return true;
+  if (now_ns - unit->first_arrival_ns > catch_up_max_age_ns_) {
+    ++dropped_in_catch_up_;
+    return true;
+  }
   catch_up_max_age_ns_ = 0;
+  finished_catch_up_drops_ = dropped_in_catch_up_;
   return false;
 }
 
-std::deque<std::pair<uint32_t, int64_t>>::iterator JitterBufferMeter::pending_unit(uint32_t rtp_timestamp) {
+std::optional<uint64_t> JitterBufferMeter::take_catch_up_result() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(finished_catch_up_drops_, std::nullopt);
+}
+
+std::deque<JitterBufferMeter::PendingUnit>::iterator JitterBufferMeter::pending_unit(uint32_t rtp_timestamp) {
   return std::find_if(pending_.begin(), pending_.end(),
-                      [rtp_timestamp](const auto &entry) { return entry.first == rtp_timestamp; });
+                      [rtp_timestamp](const PendingUnit &unit) { return unit.rtp_timestamp == rtp_timestamp; });
 }
 
 JitterBufferFigures JitterBufferMeter::figures() const {

@@ -36,6 +36,10 @@ struct JitterBufferFigures {
   // seen (monotonic ns; a little ahead of now while a device buffer holds it).
   std::optional<std::pair<uint32_t, int64_t>> last_played;  // (rtp timestamp, time in ns)
   std::string encoding;                                     // "VP8", "OPUS", ..., from the buffer's caps
+  // Like total_delay_seconds, but from the arrival of each unit's last
+  // packet: what the buffer itself held the unit back, without the time a
+  // large frame takes to arrive.
+  double total_hold_seconds = 0;
 };
 
 class JitterBufferMeter {
@@ -60,6 +64,9 @@ class JitterBufferMeter {
   // Whether the packet of the unit with `rtp_timestamp`, leaving at `now_ns`,
   // is to be dropped.
   bool drops(uint32_t rtp_timestamp, int64_t now_ns);
+  // Once a catch-up has ended (a unit left that had not waited too long),
+  // how many packets it dropped; answered once, none before.
+  std::optional<uint64_t> take_catch_up_result();
 
   JitterBufferFigures figures() const;
 
@@ -71,8 +78,14 @@ class JitterBufferMeter {
   // A PTS further than this past the unit before it belongs to no unit here.
   static constexpr int64_t kMaxExtrapolationNs = 500'000'000;
 
+  struct PendingUnit {
+    uint32_t rtp_timestamp;
+    int64_t first_arrival_ns;
+    int64_t last_arrival_ns;
+  };
+
   // The pending unit with `rtp_timestamp`, or pending_.end(); mutex_ held.
-  std::deque<std::pair<uint32_t, int64_t>>::iterator pending_unit(uint32_t rtp_timestamp);
+  std::deque<PendingUnit>::iterator pending_unit(uint32_t rtp_timestamp);
 
   struct EmittedUnit {
     uint32_t rtp_timestamp;
@@ -80,10 +93,12 @@ class JitterBufferMeter {
   };
 
   mutable std::mutex mutex_;
-  JitterBufferFigures figures_;                       // guarded by mutex_
-  std::deque<std::pair<uint32_t, int64_t>> pending_;  // (rtp timestamp, first arrival), guarded by mutex_
-  std::deque<EmittedUnit> emitted_;                   // oldest first, guarded by mutex_
-  int64_t catch_up_max_age_ns_ = 0;                   // 0 when not catching up, guarded by mutex_
+  JitterBufferFigures figures_;                      // guarded by mutex_
+  std::deque<PendingUnit> pending_;                  // guarded by mutex_
+  std::deque<EmittedUnit> emitted_;                  // oldest first, guarded by mutex_
+  int64_t catch_up_max_age_ns_ = 0;                  // 0 when not catching up, guarded by mutex_
+  uint64_t dropped_in_catch_up_ = 0;                 // packets, guarded by mutex_
+  std::optional<uint64_t> finished_catch_up_drops_;  // guarded by mutex_
 };
 
 }  // namespace plumo::gst

@@ -152,13 +152,21 @@ void JitterBufferProbes::report_played(const std::string &kind, int64_t pts_ns, 
   }
 }
 
-void JitterBufferProbes::catch_up(const std::string &kind, int64_t max_age_ns) {
+std::shared_ptr<JitterBufferMeter> JitterBufferProbes::newest_meter(const std::string &kind) const {
   std::lock_guard lock(mutex_);
   for (auto meter = meters_.rbegin(); meter != meters_.rend(); ++meter) {
-    if ((*meter)->figures().kind != kind) continue;
-    (*meter)->start_catching_up(max_age_ns);
-    return;
+    if ((*meter)->figures().kind == kind) return *meter;
   }
+  return nullptr;
+}
+
+void JitterBufferProbes::catch_up(const std::string &kind, int64_t max_age_ns) {
+  if (auto meter = newest_meter(kind)) meter->start_catching_up(max_age_ns);
+}
+
+std::optional<uint64_t> JitterBufferProbes::take_catch_up_result(const std::string &kind) {
+  auto meter = newest_meter(kind);
+  return meter ? meter->take_catch_up_result() : std::nullopt;
 }
 
 std::vector<JitterBufferFigures> JitterBufferProbes::figures() const {

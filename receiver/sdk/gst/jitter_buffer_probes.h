@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ class JitterBufferProbes {
   // The newest buffer of `kind` drops what waited longer than `max_age_ns`
   // (see JitterBufferMeter::start_catching_up); any thread.
   void catch_up(const std::string &kind, int64_t max_age_ns);
+  // How many packets the newest buffer of `kind` dropped in its catch-up,
+  // once it has ended (JitterBufferMeter::take_catch_up_result); any thread.
+  std::optional<uint64_t> take_catch_up_result(const std::string &kind);
 
  private:
   struct Probe;
@@ -48,6 +52,7 @@ class JitterBufferProbes {
   static void learn_media(Probe &probe, guint payload_type);
   // Meters one packet leaving; false when it is to be dropped.
   static bool let_out(Probe &probe, GstBuffer *buffer, int64_t now);
+  std::shared_ptr<JitterBufferMeter> newest_meter(const std::string &kind) const;
 
   const JitterBufferLatency latency_;
   mutable std::mutex mutex_;

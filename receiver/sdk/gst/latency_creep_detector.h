@@ -6,7 +6,10 @@
 // median of its first minute, so that a few bad seconds do not set it, and
 // leaving out readings already above what it learnt so far); a
 // creep is a figure that every reading of the last few seconds puts above
-// twice that level and a minimum rise over it. Single spikes never count, and
+// twice that level, a minimum rise over it and a floor (what the buffer may
+// hold back by design). Readings come only while media flows, so a still
+// picture makes them sparse: only readings close together count, never ten
+// spread over minutes. Single spikes never count, and
 // after a correction the readings start over, so that each correction is
 // decided on fresh evidence.
 //
@@ -15,8 +18,10 @@
 #define PLUMO_RECEIVER_SDK_GST_LATENCY_CREEP_DETECTOR_H
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace plumo::gst {
@@ -26,9 +31,11 @@ class LatencyCreepDetector {
   struct Policy {
     size_t learning_readings = 60;  // the first minute at one reading per second
     size_t readings_before_judging = 10;
-    size_t creep_readings = 10;  // how long a creep must last
+    size_t creep_readings = 10;                // how long a creep must last
+    int64_t creep_window_ns = 12'000'000'000;  // within which those readings lie
     double factor = 2.0;
     double min_rise_ms = 50;
+    double floor_ms = 0;
   };
 
   struct Creep {
@@ -38,8 +45,9 @@ class LatencyCreepDetector {
 
   explicit LatencyCreepDetector(Policy policy) : policy_(policy) {}
 
-  // One reading in milliseconds; says when the figure has crept.
-  std::optional<Creep> add(double reading_ms);
+  // One reading in milliseconds, taken at `now_ns` (monotonic); says when
+  // the figure has crept.
+  std::optional<Creep> add(double reading_ms, int64_t now_ns);
   // Forgets the recent readings (after a correction); the steady level stays.
   void start_over() { recent_.clear(); }
   std::optional<double> steady_ms() const;
@@ -49,8 +57,8 @@ class LatencyCreepDetector {
   double threshold(double steady_ms) const;
 
   const Policy policy_;
-  std::vector<double> learning_;  // the first readings, up to policy_.learning_readings
-  std::deque<double> recent_;     // newest last, at most policy_.creep_readings
+  std::vector<double> learning_;                   // the first readings, up to policy_.learning_readings
+  std::deque<std::pair<int64_t, double>> recent_;  // (time, reading), newest last, within the window
 };
 
 }  // namespace plumo::gst

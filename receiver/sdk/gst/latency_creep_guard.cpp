@@ -18,11 +18,17 @@ LatencyCreepDetector::Policy skew_policy() {
   return policy;
 }
 
+LatencyCreepDetector::Policy delay_policy(unsigned latency_ms) {
+  LatencyCreepDetector::Policy policy;
+  policy.floor_ms = latency_ms + LatencyCreepGuard::kAboveBufferLatencyMs;
+  return policy;
+}
+
 }  // namespace
 
-LatencyCreepGuard::LatencyCreepGuard()
-    : video_delay_{kVideoDelayFigure, LatencyCreepDetector({})},
-      audio_delay_{kAudioDelayFigure, LatencyCreepDetector({})},
+LatencyCreepGuard::LatencyCreepGuard(unsigned video_latency_ms, unsigned audio_latency_ms)
+    : video_delay_{kVideoDelayFigure, LatencyCreepDetector(delay_policy(video_latency_ms))},
+      audio_delay_{kAudioDelayFigure, LatencyCreepDetector(delay_policy(audio_latency_ms))},
       skew_{kSkewFigure, LatencyCreepDetector(skew_policy())} {}
 
 LatencyCreepGuard::Verdict LatencyCreepGuard::add_reading(const std::vector<JitterBufferFigures> &jitter_buffers,
@@ -46,9 +52,9 @@ LatencyCreepGuard::Verdict LatencyCreepGuard::add_reading(const std::vector<Jitt
   }
   // The skew's sign says which stream is late: negative, the picture.
   const Stream late_by_skew = skew_ms && *skew_ms < 0 ? Stream::kVideo : Stream::kAudio;
-  std::optional<Correction> correction = judge(video_delay_, video_ms, Stream::kVideo);
-  if (auto audio = judge(audio_delay_, audio_ms, Stream::kAudio); !correction) correction = audio;
-  if (auto skew = judge(skew_, skew_ms ? std::optional(std::abs(*skew_ms)) : std::nullopt, late_by_skew)) {
+  std::optional<Correction> correction = judge(video_delay_, video_ms, Stream::kVideo, now_ns);
+  if (auto audio = judge(audio_delay_, audio_ms, Stream::kAudio, now_ns); !correction) correction = audio;
+  if (auto skew = judge(skew_, skew_ms ? std::optional(std::abs(*skew_ms)) : std::nullopt, late_by_skew, now_ns)) {
     skew->before_ms = *skew_ms;
     if (!correction) correction = skew;
   }
@@ -69,19 +75,20 @@ std::optional<double> LatencyCreepGuard::recent_delay_ms(const std::vector<Jitte
   }
   if (newest == nullptr) return std::nullopt;
   Totals &last = last_totals_[kind];
-  const Totals now{newest->ssrc, newest->total_delay_seconds, newest->emitted_count};
+  const Totals now{newest->ssrc, newest->total_hold_seconds, newest->emitted_count};
   const bool same_stream = last.ssrc == now.ssrc && now.count >= last.count;
   const uint64_t emitted = now.count - last.count;
-  const double delay_seconds = now.delay_seconds - last.delay_seconds;
+  const double hold_seconds = now.hold_seconds - last.hold_seconds;
   last = now;
   if (!same_stream || emitted == 0) return std::nullopt;
-  return delay_seconds / static_cast<double>(emitted) * 1000.0;
+  return hold_seconds / static_cast<double>(emitted) * 1000.0;
 }
 
 std::optional<LatencyCreepGuard::Correction> LatencyCreepGuard::judge(Watched &watched,
-                                                                      std::optional<double> reading_ms, Stream stream) {
+                                                                      std::optional<double> reading_ms, Stream stream,
+                                                                      int64_t now_ns) {
   if (!reading_ms) return std::nullopt;
-  const auto creep = watched.detector.add(*reading_ms);
+  const auto creep = watched.detector.add(*reading_ms, now_ns);
   if (!creep) return std::nullopt;
   return Correction{stream, watched.figure, creep->reading_ms, creep->steady_ms};
 }

@@ -4,7 +4,10 @@
 // one has crept, the stream behind it catches up: the picture drops to the
 // newest frame (the video buffer's delay, or a skew that shows the picture
 // late), or the sound drops what it holds back (the audio buffer's delay, or a
-// skew that shows the sound late). The skew has a larger minimum rise than the
+// skew that shows the sound late). A buffer's delay counts from the arrival of
+// each unit's last packet, so that a large frame's own transmission is no
+// delay, and only above what the buffer holds back by design (its latency,
+// waiting for a lost packet) and a margin. The skew has a larger minimum rise than the
 // buffers: the sound is held back by up to a quarter of a second to match the
 // picture, which is no creep. At most one correction per kMinIntervalNs, so
 // that a cause that stays (a decoder too slow for the stream) costs a skip
@@ -30,6 +33,8 @@ class LatencyCreepGuard {
  public:
   static constexpr int64_t kMinIntervalNs = 10'000'000'000;
   static constexpr double kSkewMinRiseMs = 300;
+  // How far above a buffer's latency its delay must stay to be a creep.
+  static constexpr double kAboveBufferLatencyMs = 50;
 
   enum class Stream { kVideo, kAudio };
 
@@ -58,7 +63,8 @@ class LatencyCreepGuard {
     std::optional<SteadyLevels> steady_levels;  // once, when they are first known
   };
 
-  LatencyCreepGuard();
+  // The jitter buffers' latencies, ms.
+  LatencyCreepGuard(unsigned video_latency_ms, unsigned audio_latency_ms);
 
   // One reading: the jitter buffers' cumulative figures, the skew (video
   // minus audio, ms) when known, and the monotonic time in ns.
@@ -68,7 +74,7 @@ class LatencyCreepGuard {
  private:
   struct Totals {
     uint32_t ssrc = 0;
-    double delay_seconds = 0;
+    double hold_seconds = 0;
     uint64_t count = 0;
   };
   struct Watched {
@@ -79,7 +85,7 @@ class LatencyCreepGuard {
   // The mean delay of what left `kind`'s buffer since the last reading.
   std::optional<double> recent_delay_ms(const std::vector<JitterBufferFigures> &jitter_buffers,
                                         const std::string &kind);
-  std::optional<Correction> judge(Watched &watched, std::optional<double> reading_ms, Stream stream);
+  std::optional<Correction> judge(Watched &watched, std::optional<double> reading_ms, Stream stream, int64_t now_ns);
 
   Watched video_delay_;
   Watched audio_delay_;

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The command bridge and host events inside the real plumo-tv window (run
-under xvfb-run): a test page, served from loopback, invokes receiver
+under tests/run-under-xvfb): a test page, served from loopback, invokes receiver
 commands with bad arguments and gets the exact error texts, and receives the
 real receiver's offer, emitted on a receiver thread, until it unsubscribes.
 Events go only to the application's own page: after navigating to a page of
@@ -161,11 +161,13 @@ class WebViewEventsTest(unittest.TestCase):
         silent_peer.bind(("127.0.0.1", 0))
         self.addCleanup(silent_peer.close)
         failed_while_away = threading.Event()
-        foreign_reports = []
+        # A delivery to the foreign page reaches the server before that page
+        # can go on (it is sent synchronously), so once our page has come back
+        # and reported, every delivery the foreign page ever got is here.
+        foreign_deliveries = []
 
         def foreign_ready(_body):
             failed_while_away.wait(timeout=120)
-            time.sleep(1)  # a delivery that should not happen would have arrived by now
 
         def on_line(line):
             if line == "[webrtc:primary] on_connection_state: failed":
@@ -174,7 +176,7 @@ class WebViewEventsTest(unittest.TestCase):
         server, origin = serve_pages({
             "answer": lambda offer: answer_for(offer.decode()),
             "foreign-ready": foreign_ready,
-            "foreign-report": lambda body: foreign_reports.append(json.loads(body)),
+            "foreign-delivery": lambda body: foreign_deliveries.append(json.loads(body)),
         })
         self.addCleanup(server.server_close)
         self.addCleanup(server.shutdown)
@@ -186,7 +188,7 @@ class WebViewEventsTest(unittest.TestCase):
         report = json.loads(lines[-1][len(RESULT_PREFIX):])
 
         self.assertTrue(failed_while_away.is_set(), "ICE did not fail while the foreign page was shown")
-        self.assertEqual(foreign_reports, [[]], "nothing reaches the page of another origin")
+        self.assertEqual(foreign_deliveries, [], "nothing reaches the page of another origin")
         self.assertEqual(report["offers"], 1, report)
         self.assertGreater(len(report["candidates"]), 0, report)
         self.assertEqual(len(report["candidates"]), len(set(report["candidates"])), "each event once")

@@ -15,7 +15,7 @@ function preferredCodec(codecs, name) {
 
 export class AnsweringPeer {
   /**
-   * tracks: {video, audio}; onCandidate(json); onStateChange(state);
+   * tracks: {video, audio (null without sound)}; onCandidate(json); onStateChange(state);
    * send: {codec ('H264' or 'VP8'), maxBitrate (bit/s)?}, how the picture goes out.
    */
   constructor({ tracks, iceServers, send = { codec: 'H264' }, onCandidate, onStateChange }) {
@@ -38,11 +38,13 @@ export class AnsweringPeer {
   /** Applies the offer and answers the answer's {sdp, type}. */
   async answer(offerSdp) {
     await this.pc.setRemoteDescription({ type: 'offer', sdp: offerSdp });
-    const stream = new MediaStream([this.tracks.video, this.tracks.audio]);
+    const stream = new MediaStream([this.tracks.video, this.tracks.audio].filter(Boolean));
     for (const transceiver of this.pc.getTransceivers()) {
-      const kind = transceiver.receiver.track.kind;
-      transceiver.direction = 'sendonly';
-      await transceiver.sender.replaceTrack(this.tracks[kind]);
+      const track = this.tracks[transceiver.receiver.track.kind];
+      // A phone without sound sends nothing on the audio line.
+      transceiver.direction = track ? 'sendonly' : 'inactive';
+      if (!track) continue;
+      await transceiver.sender.replaceTrack(track);
       transceiver.sender.setStreams(stream);
     }
     await this.pc.setLocalDescription(await this.pc.createAnswer());

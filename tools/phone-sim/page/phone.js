@@ -46,7 +46,7 @@ async function answerOffer(offerSdp) {
   closePeer();
   status.offers += 1;
   const current = new AnsweringPeer({
-    tracks: { video: media.picture.track, audio: media.tone.track },
+    tracks: { video: media.picture.track, audio: media.tone?.track ?? null },
     iceServers: config.iceServers,
     send: config.send,
     onCandidate: (candidate) => send('icecandidate', JSON.stringify(candidate)),
@@ -119,7 +119,7 @@ async function start() {
   // Chromium gathers no local candidates until the page has had a media permission once.
   const permission = await navigator.mediaDevices.getUserMedia({ audio: true, video: true });
   permission.getTracks().forEach((track) => track.stop());
-  const tone = startTone(config.toneHz, config.sound);
+  const tone = config.sound === 'none' ? undefined : startTone(config.toneHz, config.sound);
   const beepEvery = config.sound === 'beeps' ? config.picture.fps : 0;
   media = {
     picture: startTestPicture({
@@ -152,6 +152,8 @@ window.phone = {
     return phoneState;
   },
   send,
+  /** Holds the picture still (nothing is drawn, so no video goes out) or lets it move again. */
+  holdPicture: (still) => media.picture.hold(still),
   leave: () => socket.close(1000, 'phone left'),
   join: () => {
     if (status.socket !== 'closed') throw new Error('still connected');

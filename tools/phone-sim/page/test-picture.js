@@ -5,7 +5,9 @@
 import { STRIPE_BITS, STRIPE_HEIGHT, STRIPE_ROWS, stripeCells } from './stripe-layout.js';
 
 /**
- * Starts drawing; answers {track, frames(), stop()}. The track is the canvas capture at `fps`.
+ * Starts drawing; answers {track, frames(), hold(still), stop()}. The track is the canvas capture at `fps`,
+ * which makes a frame only when the canvas changed: while held still nothing is drawn, so the picture
+ * stands still and no video goes out, as with a phone's paused screen.
  * onFrame(frame, now) runs after each frame is drawn with the time stamped into it.
  */
 export function startTestPicture({ width, height, fps, label, onFrame = () => {} }) {
@@ -22,11 +24,15 @@ export function startTestPicture({ width, height, fps, label, onFrame = () => {}
     onFrame(frame, now);
   };
   draw();
-  const timer = setInterval(draw, 1000 / fps);
+  let timer = setInterval(draw, 1000 / fps);
   const [track] = canvas.captureStream(fps).getVideoTracks();
   return {
     track,
     frames: () => frame,
+    hold: (still) => {
+      clearInterval(timer);
+      timer = still ? undefined : setInterval(draw, 1000 / fps);
+    },
     stop: () => {
       clearInterval(timer);
       track.stop();
