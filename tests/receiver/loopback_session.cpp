@@ -12,7 +12,8 @@ LoopbackSession::LoopbackSession(SentVideoCodec codec) {
                                      .main_queue = main_queue,
                                      .make_video_layer = [layer = layer] { return layer; },
                                      .now = nullptr,
-                                     .gather_on_loopback = true});
+                                     .gather_on_loopback = true,
+                                     .tear_down = nullptr});
   sender = std::make_unique<LoopbackSender>(
       codec, [this](const std::string &answer) { receiver->set_remote_description(answer, "answer", nullptr); },
       [this](int mline, const std::string &candidate) {
