@@ -21,7 +21,8 @@ const SEND_BITRATE = 5_000_000;
  * {frameLatencyMs, framesSent, framesExpected (at the picture's frame rate), sender (the phone's counters over
  * the window: frames drawn, captured, encoded and sent, repair requests, limitations), beepLatencyMs, beepsSent,
  * udpDrops (packets the receiver's sockets dropped), audioUnderruns (times its audio device ran dry; null for a
- * receiver that cannot tell), cpuSeconds, xServerCpuSeconds, seconds, load}.
+ * receiver that cannot tell), cpuSeconds, xServerCpuSeconds (the X server's, and a compositor's that the receiver
+ * names in displayServerPids), seconds, load}.
  */
 export async function runOnce({ receiver, codec, picture, seconds, warmupSeconds, binaries, keepDir, log }) {
   const dir = await mkdtemp(join(tmpdir(), `glass-${receiver}-`));
@@ -92,7 +93,10 @@ async function windowEdge(shown, display) {
     cpu: treeCpuSeconds(shown.pid),
     udpDrops: treeUdpDrops(shown.pid),
     audioUnderruns: shown.audioUnderruns?.() ?? null,
-    xServerCpu: treeCpuSeconds(xServerPid(display)),
+    xServerCpu: [xServerPid(display), ...(shown.displayServerPids ?? [])].reduce(
+      (sum, pid) => sum + treeCpuSeconds(pid),
+      0,
+    ),
   };
 }
 

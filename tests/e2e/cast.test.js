@@ -7,7 +7,7 @@ import { pressKey } from './keys.js';
 import { fittedRect, stripeIn, waitForPicture } from './picture.js';
 import { waitForQr } from './qr.js';
 import { waitForShot } from './screenshots.js';
-import { SCREEN_SIZE, startStack, waitForPairingScreen } from './stack.js';
+import { ON_WAYLAND, SCREEN_SIZE, startStack, waitForPairingScreen } from './stack.js';
 import { statisticsPanelShown } from './statistics-panel.js';
 
 const PHONE_IP = '192.168.1.20';
@@ -62,7 +62,9 @@ test('the picture turns as the phone is held', async () => {
   }
 });
 
-test('the I key shows the statistics panel over the picture and hides it again', async () => {
+const NO_KEYS = ON_WAYLAND && "weston's headless backend has no keyboard to press keys on";
+
+test('the I key shows the statistics panel over the picture and hides it again', { skip: NO_KEYS }, async () => {
   const rect = fittedRect(WHOLE_SCREEN, PICTURE, 0);
   const display = stack.shots.display;
   await waitForShot(stack.shots, 'statistics-none', (shot) => !statisticsPanelShown(shot) && stripeIn(shot, rect), {

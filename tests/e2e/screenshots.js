@@ -1,15 +1,17 @@
-// Screenshots of the whole X display, kept as PNG files for people and read
-// as raw RGB pixels for the scenarios' checks.
+// Screenshots of the whole screen (an X display, or a weston output), kept as
+// PNG files for people and read as raw RGB pixels for the scenarios' checks.
 import { execFile } from 'node:child_process';
 import { readFile, rm } from 'node:fs/promises';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
+import { westonScreenshot } from './weston.js';
 
 const run = promisify(execFile);
 
 export class Screenshots {
   #count = 0;
 
+  /** display: an X display name, or the environment of a weston (see weston.js). */
   constructor(display, dir, size) {
     this.display = display;
     this.dir = dir;
@@ -20,9 +22,10 @@ export class Screenshots {
   async take(label) {
     this.#count += 1;
     const path = join(this.dir, `${String(this.#count).padStart(2, '0')}-${label}.png`);
-    await run('import', ['-display', this.display, '-window', 'root', path]);
+    if (typeof this.display === 'string') await run('import', ['-display', this.display, '-window', 'root', path]);
+    else await westonScreenshot(this.display, path);
     const raw = `${path}.rgb`;
-    await run('convert', [path, '-depth', '8', `rgb:${raw}`]);
+    await run('convert', [path, '-alpha', 'off', '-depth', '8', `rgb:${raw}`]);
     const pixels = await readFile(raw);
     await rm(raw);
     return { path, pixels, width: this.size.width, height: this.size.height, channels: 3 };

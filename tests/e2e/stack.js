@@ -1,4 +1,5 @@
-// The whole system for one end-to-end scenario: a private Xvfb, the backend
+// The whole system for one end-to-end scenario: a private Xvfb (or, with
+// PLUMO_E2E_DISPLAY=wayland, a private headless weston), the backend
 // simulator on the ports the page's local profile names, the real plumo-tv
 // against it, and simulated phones in headless Chromium. Everything a
 // scenario starts is stopped by close(), in reverse order.
@@ -14,12 +15,15 @@ import { ProcessOutput } from './process-output.js';
 import { Screenshots } from './screenshots.js';
 import { startAudioOutput } from './audio-output.js';
 import { startScreenSaver } from './screen-saver.js';
+import { startWeston } from './weston.js';
 
 // The page's local profile talks to these; the scenarios hold a CTest
 // resource lock so that only one runs at a time.
 const BACKEND_PORT = 47443;
 const CONTROL_PORT = 47480;
 export const SCREEN_SIZE = { width: 1920, height: 1080 };
+/** Whether the scenario's screen is a Wayland compositor rather than an X server. */
+export const ON_WAYLAND = process.env.PLUMO_E2E_DISPLAY === 'wayland';
 
 /**
  * settings: backend simulator settings in force before the screen starts (for example {outage: true}).
@@ -37,7 +41,9 @@ export async function startStack({ name, configRows = [], settings = {}, wrapper
     },
   };
   try {
-    const display = await startXvfb(cleanups);
+    const display = ON_WAYLAND
+      ? (await startWeston(SCREEN_SIZE, cleanups, stopProcess)).environment
+      : await startXvfb(cleanups);
     const sim = await startLocalBackend(dir, cleanups);
     stack.sim = sim;
     stack.control = new BackendControl(sim.controlUrl);
@@ -49,9 +55,8 @@ export async function startStack({ name, configRows = [], settings = {}, wrapper
     cleanups.push(() => stack.audio.close());
     const shotsDir = join(process.env.PLUMO_E2E_SHOTS ?? join(dir, 'shots'), name);
     await mkdir(shotsDir, { recursive: true });
-    stack.screen = startScreen(plumoTv, { DISPLAY: display, ...stack.audio.env }, sim.certPath, dir, shotsDir, cleanups, {
-      wrapper,
-    });
+    const environment = { ...displayEnvironment(display), ...stack.audio.env };
+    stack.screen = startScreen(plumoTv, environment, sim.certPath, dir, shotsDir, cleanups, { wrapper });
     stack.shots = new Screenshots(display, shotsDir, SCREEN_SIZE);
     const phones = await startPhoneSim({ backendWsUrl: sim.wsUrl, certPem: sim.certPem });
     cleanups.push(() => phones.close());
@@ -97,6 +102,12 @@ export async function startXvfb(cleanups) {
   return `:${number}`;
 }
 
+/** What plumo-tv needs to find its screen: an X display name or a weston's environment. */
+function displayEnvironment(display) {
+  if (typeof display === 'string') return { DISPLAY: display, GDK_BACKEND: 'x11' };
+  return { ...display, DISPLAY: '', GDK_BACKEND: 'wayland' };
+}
+
 /** Starts plumo-tv; its output is kept in memory and in logDir. */
 /** options.args: more command-line options for plumo-tv (for example ['--stats']); options.wrapper: as startStack's. */
 export function startScreen(plumoTv, environment, certPath, dir, logDir, cleanups, { args = [], wrapper = [] } = {}) {
@@ -111,7 +122,7 @@ export function startScreen(plumoTv, environment, certPath, dir, logDir, cleanup
       `--dev-data-dir=${join(dir, 'web-data')}`,
       ...args,
     ],
-    { env: { ...process.env, ...environment, GDK_BACKEND: 'x11' }, stdio: ['ignore', 'pipe', 'pipe'] },
+    { env: { ...process.env, GDK_BACKEND: 'x11', ...environment }, stdio: ['ignore', 'pipe', 'pipe'] },
   );
   cleanups.push(() => stopProcess(child));
   return {

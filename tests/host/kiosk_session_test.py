@@ -4,11 +4,16 @@ valid and restarts plumo-tv whatever ended it, but not when plumo-tv cannot
 run at all; the kiosk X session hands plumo-tv to the unit where a systemd user
 manager runs (seen through a systemctl that records its calls), and where
 none runs (as in this container) restarts a killed plumo-tv itself, after the
-unit's pause, and ends when plumo-tv cannot run.
+unit's pause, and ends when plumo-tv cannot run. The Wayland session runs the
+same script under cage (headless, with its software renderer), where it hands
+WAYLAND_DISPLAY to the unit, or shows the pairing page (read back with grim)
+and brings a killed plumo-tv back.
 
 Usage: kiosk_session_test.py PLUMO_TV_EXECUTABLE SYSTEM_DIR [unittest arguments]
 """
 import os
+import pwd
+import shlex
 import signal
 import subprocess
 import sys
@@ -21,6 +26,9 @@ EXECUTABLE = sys.argv.pop(1)
 SYSTEM = sys.argv.pop(1)
 UNIT = os.path.join(SYSTEM, "systemd", "plumo-tv-kiosk.service")
 SESSION = os.path.join(SYSTEM, "plumo-tv-kiosk-session")
+WAYLAND_SESSION_ENTRY = os.path.join(SYSTEM, "wayland-sessions", "plumo-tv-kiosk.desktop")
+# cage will not run as root: as root, the test runs it (and grim) as this user.
+UNPRIVILEGED_USER = "nobody"
 
 
 def unit_settings(path):
@@ -49,6 +57,31 @@ def plumo_tv_processes(session_pid):
 def window_shown():
     result = subprocess.run(["xwininfo", "-name", "Plumo TV"], capture_output=True, text=True)
     return "Map State: IsViewable" in result.stdout
+
+
+def wayland_session_command():
+    """The Wayland session entry's command, with the session script from this tree."""
+    with open(WAYLAND_SESSION_ENTRY) as entry:
+        [line] = [line for line in entry if line.startswith("Exec=")]
+    return [SESSION if word == "/usr/bin/plumo-tv-kiosk-session" else word
+            for word in shlex.split(line.strip().split("=", 1)[1])]
+
+
+def as_unprivileged_user(command):
+    """`command`, run as UNPRIVILEGED_USER when the test runs as root."""
+    if os.geteuid() != 0:
+        return command
+    return ["setpriv", "--reuid=" + UNPRIVILEGED_USER, "--regid=%d" % pwd.getpwnam(UNPRIVILEGED_USER).pw_gid,
+            "--clear-groups"] + command
+
+
+def qr_text_on_cage(environment, shot_path):
+    """The text of the QR code on cage's output, or None when none reads."""
+    grim = subprocess.run(as_unprivileged_user(["grim", shot_path]), env=environment, capture_output=True)
+    if grim.returncode != 0:
+        return None
+    zbar = subprocess.run(["zbarimg", "--quiet", "--raw", shot_path], capture_output=True, text=True)
+    return zbar.stdout.strip() if zbar.returncode == 0 else None
 
 
 class KioskSessionTest(unittest.TestCase):
@@ -91,28 +124,32 @@ class KioskSessionTest(unittest.TestCase):
         environment.update(variables)
         return environment
 
-    def start_session(self, environment):
-        session = subprocess.Popen([SESSION], env=environment, start_new_session=True, stdout=subprocess.DEVNULL,
+    def start_session(self, environment, command=(SESSION,)):
+        session = subprocess.Popen(list(command), env=environment, start_new_session=True, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
         self.addCleanup(self.end_session, session)
         return session
 
-    def test_the_kiosk_session_hands_plumo_tv_to_the_unit_where_systemd_runs(self):
-        # This systemctl records each call; the unit's start waits, as
-        # `start --wait` does, until the display manager ends the session.
+    def systemctl_calls_of_a_session(self, **variables):
+        """The calls a session (with `variables` in its environment) makes of
+        a systemctl that records each call and whose unit's start waits, as
+        `start --wait` does, until the display manager ends the session."""
         calls = os.path.join(self.root, "systemctl-calls")
         script = ('echo "$*" >> %s\n'
                   'case "$*" in *"start --wait"*) exec sleep 600;; esac\n') % calls
-        session = self.start_session(self.session_environment(script))
+        session = self.start_session(self.session_environment(script, **variables))
         wait_until(lambda: os.path.exists(calls) and "start --wait" in open(calls).read(), "the unit is started")
         self.assertEqual(plumo_tv_processes(session.pid), [], "the unit, not the session, runs plumo-tv")
         self.end_session(session)
         with open(calls) as recorded:
-            self.assertEqual(recorded.read().splitlines(), [
-                "--user import-environment DISPLAY XAUTHORITY",
-                "--user start --wait plumo-tv-kiosk.service",
-                "--user stop plumo-tv-kiosk.service",
-            ])
+            return recorded.read().splitlines()
+
+    def test_the_kiosk_session_hands_plumo_tv_to_the_unit_where_systemd_runs(self):
+        self.assertEqual(self.systemctl_calls_of_a_session(), [
+            "--user import-environment DISPLAY XAUTHORITY",
+            "--user start --wait plumo-tv-kiosk.service",
+            "--user stop plumo-tv-kiosk.service",
+        ])
 
     def test_the_kiosk_session_ends_when_plumo_tv_cannot_run(self):
         # No display to open: plumo-tv exits with 101, and the session with it
@@ -132,6 +169,47 @@ class KioskSessionTest(unittest.TestCase):
             wait_until(lambda: plumo_tv_processes(session.pid) not in ([], [first]), "plumo-tv is started again", timeout=120)
         wait_until(window_shown, "the kiosk window is shown again", timeout=120)
         self.assertIsNone(session.poll())
+
+    def test_the_wayland_kiosk_session_hands_its_display_to_the_unit_where_systemd_runs(self):
+        # As cage starts the session: WAYLAND_DISPLAY set. The unit gets that
+        # display, and loses it again when the session ends.
+        self.assertEqual(self.systemctl_calls_of_a_session(WAYLAND_DISPLAY="wayland-1"), [
+            "--user import-environment WAYLAND_DISPLAY",
+            "--user start --wait plumo-tv-kiosk.service",
+            "--user stop plumo-tv-kiosk.service",
+            "--user unset-environment WAYLAND_DISPLAY",
+        ])
+
+    def test_the_wayland_kiosk_session_shows_the_page_under_cage_and_brings_plumo_tv_back(self):
+        # The session entry's own command, cage on its headless backend; no
+        # systemd user manager, so the session runs plumo-tv itself.
+        if os.geteuid() == 0:
+            os.chown(self.root, pwd.getpwnam(UNPRIVILEGED_USER).pw_uid, -1)
+        runtime = os.path.join(self.root, "run")
+        os.mkdir(runtime, 0o700)
+        environment = self.session_environment("exit 1\n", XDG_RUNTIME_DIR=runtime, WLR_BACKENDS="headless",
+                                               WLR_RENDERER="pixman", WLR_LIBINPUT_NO_DEVICES="1")
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY"):
+            environment.pop(name, None)
+        if os.geteuid() == 0:
+            for directory, _, files in os.walk(self.root):
+                for name in [directory] + [os.path.join(directory, file) for file in files]:
+                    os.lchown(name, pwd.getpwnam(UNPRIVILEGED_USER).pw_uid, -1)
+        session = self.start_session(environment, as_unprivileged_user(wayland_session_command()))
+        shot = os.path.join(self.root, "cage.png")
+        grim_environment = dict(environment, WAYLAND_DISPLAY="wayland-0")
+
+        for _ in range(2):
+            [first] = wait_until(lambda: plumo_tv_processes(session.pid), "plumo-tv runs under cage", timeout=120)
+            # With no backend to ask for a pairing code, the page's QR code
+            # names where to get the app.
+            code = wait_until(lambda: qr_text_on_cage(grim_environment, shot), "the page's QR code on screen",
+                              timeout=120)
+            self.assertRegex(code, r"^https://\S+$")
+            os.kill(first, signal.SIGKILL)
+            wait_until(lambda: plumo_tv_processes(session.pid) not in ([], [first]), "plumo-tv is started again",
+                       timeout=120)
+        self.assertIsNone(session.poll(), "cage and the session outlive a crash of plumo-tv")
 
     @staticmethod
     def end_session(session):

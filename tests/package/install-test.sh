@@ -66,6 +66,7 @@ for file in \
   /usr/share/man/man1/plumo-tv.1.gz \
   /usr/lib/systemd/user/plumo-tv-kiosk.service \
   /usr/share/xsessions/plumo-tv-kiosk.desktop \
+  /usr/share/wayland-sessions/plumo-tv-kiosk.desktop \
   /usr/bin/plumo-tv-kiosk-session; do
   [ -s "$file" ] || fail "the package installed no $file"
 done

@@ -1,6 +1,7 @@
 // Display-side test helpers; see stage_window.h.
 #include "tests/video/stage_window.h"
 
+#include <gdk/wayland/gdkwayland.h>
 #include <gdk/x11/gdkx.h>
 #include <glib/gstdio.h>
 
@@ -13,6 +14,38 @@
 #include "receiver/log.h"
 
 namespace plumo::test {
+namespace {
+
+bool is_screen_size(int width, int height) {
+  GListModel *monitors = gdk_display_get_monitors(gdk_display_get_default());
+  if (g_list_model_get_n_items(monitors) < 1) return false;
+  auto *monitor = GDK_MONITOR(g_list_model_get_item(monitors, 0));
+  GdkRectangle geometry;
+  gdk_monitor_get_geometry(monitor, &geometry);
+  g_object_unref(monitor);
+  return geometry.width == width && geometry.height == height;
+}
+
+// weston-screenshooter saves the whole output into its working directory,
+// under a name of its own: the one file in a directory made for it.
+bool take_weston_screenshot(const char *path) {
+  gchar *directory = g_dir_make_tmp("plumo-weston-shot-XXXXXX", nullptr);
+  if (!directory) return false;
+  const std::string command =
+      std::string("cd '") + directory + "' && weston-screenshooter && mv ./*.png '" + path + "'";
+  const bool taken = std::system(command.c_str()) == 0;
+  g_rmdir(directory);
+  g_free(directory);
+  return taken;
+}
+
+bool take_screenshot(const char *path) {
+  if (GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default())) return take_weston_screenshot(path);
+  const std::string command = std::string("import -window root ") + path;
+  return std::system(command.c_str()) == 0;
+}
+
+}  // namespace
 
 StageWindow::StageWindow(int width, int height, const char *stage_css_colour) {
   window = gtk_window_new();
@@ -32,6 +65,9 @@ StageWindow::StageWindow(int width, int height, const char *stage_css_colour) {
                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_unref(css);
 
+  if (GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default()) && is_screen_size(width, height)) {
+    gtk_window_fullscreen(GTK_WINDOW(window));
+  }
   gtk_window_present(GTK_WINDOW(window));
   run_until([&] { return gtk_widget_get_width(stage) == width && gtk_widget_get_height(stage) == height; }, 5000);
 }
@@ -44,6 +80,7 @@ StageWindow::~StageWindow() {
 void StageWindow::resize(int width, int height) {
   gtk_window_set_default_size(GTK_WINDOW(window), width, height);
   GdkSurface *surface = gtk_native_get_surface(GTK_NATIVE(window));
+  if (!GDK_IS_X11_SURFACE(surface)) return;
   XResizeWindow(gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface)), gdk_x11_surface_get_xid(surface),
                 static_cast<unsigned>(width), static_cast<unsigned>(height));
 }
@@ -76,8 +113,7 @@ Screenshot Screenshot::take() {
   const int fd = g_mkstemp(path);
   if (fd < 0) return shot;
   close(fd);
-  const std::string command = std::string("import -window root ") + path;
-  if (std::system(command.c_str()) == 0) {
+  if (take_screenshot(path)) {
     GError *error = nullptr;
     if (GdkTexture *texture = gdk_texture_new_from_filename(path, &error)) {
       shot.width = gdk_texture_get_width(texture);

@@ -1,8 +1,9 @@
 // Test helpers for the video layer on a real display: a window built the way
 // the application builds its own (a GtkOverlay whose main child is the
 // application's video stage, optionally a transparent web view above it), a way to
-// run the main loop until something holds, screenshots of the X screen read
-// back as pixels, and a recorder of log lines.
+// run the main loop until something holds, screenshots of the screen (an X
+// screen, or a weston output) read back as pixels, and a recorder of log
+// lines.
 #ifndef PLUMO_TESTS_VIDEO_STAGE_WINDOW_H
 #define PLUMO_TESTS_VIDEO_STAGE_WINDOW_H
 
@@ -27,10 +28,13 @@ struct StageWindow {
   std::shared_ptr<GtkVideoStage> video_stage;  // the window's, for layers to attach to
 
   // Opens a width x height window at the screen's top-left corner; the stage
-  // shows `stage_css_colour` where no layer covers it.
+  // shows `stage_css_colour` where no layer covers it. Under Wayland the
+  // compositor places windows, and only a full-screen one is sure to lie at
+  // the origin: a window the size of the screen is made full screen there.
   StageWindow(int width, int height, const char *stage_css_colour);
   ~StageWindow();
-  // Resizes the window as a window manager or the user would (through X).
+  // Resizes the window as a window manager or the user would (through X; under
+  // Wayland the window picks its new size itself).
   void resize(int width, int height);
   StageWindow(const StageWindow &) = delete;
   StageWindow &operator=(const StageWindow &) = delete;
@@ -45,7 +49,8 @@ void run_for(int ms);
 // Bounds of `widget` in its parent's coordinates, once it has been laid out.
 graphene_rect_t bounds_in_parent(GtkWidget *widget);
 
-// The X screen as RGB pixels (taken with ImageMagick's import).
+// The screen as RGB pixels (taken with ImageMagick's import on X, with
+// weston-screenshooter under weston).
 struct Screenshot {
   int width = 0, height = 0;
   std::vector<uint8_t> rgba;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/platform/gtk/page_capture.h"
+#include "host/platform/gtk/page_rendering.h"
 #include "receiver/platform/gtk/glib_main_queue.h"
 #include "receiver/platform/gtk/plumo_video_layer.h"
 #include "tests/video/new_web_view.h"
@@ -35,6 +36,7 @@ constexpr const char *kPage = R"html(<!doctype html>
 </body></html>)html";
 
 GtkWidget *add_transparent_page(StageWindow &window) {
+  choose_page_rendering(gdk_display_get_default());  // as the application's page is made
   GtkWidget *web_view = test::new_web_view();
   const GdkRGBA clear = {0, 0, 0, 0};
   webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(web_view), &clear);

@@ -1,10 +1,12 @@
 // The receivers the benchmarks compare, by name. Each starts on a run (see
 // startReceivingRun in bench/casting-session.js), casts from the run's phone, and resolves with
 // {pid (root of its process tree), phone, rect (where the picture shows), close()};
-// plumo-tv also with its screen (process and output, see startScreen).
+// plumo-tv also with its screen (process and output, see startScreen); one
+// that brings a display server of its own names it in displayServerPids.
 import { startChromium } from './chromium.js';
 import { startFloor } from './floor.js';
 import { startPlumoTv } from './plumo-tv.js';
+import { startPlumoTvOnWeston } from './plumo-tv-weston.js';
 
 export const RECEIVERS = {
   'plumo-tv': startPlumoTv,
@@ -12,6 +14,8 @@ export const RECEIVERS = {
   floor: startFloor,
   // plumo-tv with its statistics panel over the picture: what the panel costs.
   'plumo-tv-stats': (run) => startPlumoTv(run, ['--stats']),
+  // plumo-tv under a Wayland compositor (weston), on the OpenGL path.
+  'plumo-tv-weston': startPlumoTvOnWeston,
 };
 
 /** The receivers a run compares unless told otherwise. */

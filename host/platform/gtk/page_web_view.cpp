@@ -8,6 +8,7 @@
 #include "host/platform/gtk/host_bridge_script.h"
 #include "host/platform/gtk/page_confinement.h"
 #include "host/platform/gtk/page_crash_recovery.h"
+#include "host/platform/gtk/page_rendering.h"
 #include "host/platform/page_origin.h"
 
 namespace plumo {
@@ -128,6 +129,7 @@ std::string trust_certificates(WebKitNetworkSession* session, const std::vector<
 }
 
 GtkWidget* create_page_web_view(const WebViewHostConfig& config, WebKitNetworkSession* session) {
+  choose_page_rendering(gdk_display_get_default());
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
   add_top_frame_script(content.get(),
                        host_bridge_script(config.bridge_key, config.trusted_origin, config.start_scripts));

@@ -112,4 +112,14 @@ void fall_back_to_opengl(const std::string &reason) {
   log_choice({DisplayPath::OpenGl, "the direct display failed: " + reason});
 }
 
+bool opengl_is_software(GdkDisplay *display) {
+  static std::optional<bool> software;
+  if (!software) {
+    std::string problem;
+    const std::string renderer = gl_renderer_of(display, &problem);
+    software = renderer.empty() || is_software_renderer(renderer);
+  }
+  return *software;
+}
+
 }  // namespace plumo

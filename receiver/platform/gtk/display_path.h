@@ -44,6 +44,10 @@ DisplayPath display_path(GdkDisplay *display);
 // says how); layers made from now on draw with OpenGL. Logged like the choice.
 void fall_back_to_opengl(const std::string &reason);
 
+// Main thread: whether OpenGL on `display` is software or missing (asked of
+// a context made for the purpose, once per process).
+bool opengl_is_software(GdkDisplay *display);
+
 }  // namespace plumo
 
 #endif  // PLUMO_RECEIVER_PLATFORM_GTK_DISPLAY_PATH_H

@@ -1,0 +1,16 @@
+// WebKit's renderer for the page; see page_rendering.h.
+#include "host/platform/gtk/page_rendering.h"
+
+#include <gdk/wayland/gdkwayland.h>
+
+#include "receiver/platform/gtk/display_path.h"
+
+namespace plumo {
+
+void choose_page_rendering(GdkDisplay* display) {
+  if (GDK_IS_WAYLAND_DISPLAY(display) && opengl_is_software(display)) {
+    g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+  }
+}
+
+}  // namespace plumo
