@@ -1,14 +1,15 @@
 // floor_receiver: the glass-to-glass benchmark's floor, the barest receiver
 // GStreamer makes: webrtcbin, the depayloader and decoder, and ximagesink
-// showing each frame the moment it is decoded (no clock sync, no scaling, the
-// window at the picture's own size in the screen's top-left corner). Offers
+// showing each frame the moment it is decoded (no clock sync; the window in
+// the screen's top-left corner at the picture's own size, or scaled in
+// software to the size given, as a full-screen receiver must). Offers
 // video only, one codec, with the same codec caps as plumo-tv so the phone
 // sends the same stream. Signaling is one JSON object per line:
 //   stdout: {"type":"offer","sdp":...} then {"type":"candidate","candidate":...,"sdpMLineIndex":N}...
 //   stdin:  {"type":"answer","sdp":...} and {"type":"candidate","candidate":...,"sdpMLineIndex":N}
 // It ends at the end of stdin, on SIGTERM or SIGINT.
 //
-// usage: floor_receiver --codec H264|VP8
+// usage: floor_receiver --codec H264|VP8 [--scale-to WxH]
 #include <glib-unix.h>
 #include <gst/gst.h>
 #include <gst/sdp/sdp.h>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "receiver/sdk/gst/codec_preferences.h"
@@ -126,18 +128,33 @@ gboolean OnStop(gpointer loop) {
   return G_SOURCE_REMOVE;
 }
 
+// The caps that scale the picture to "WxH", or nothing for an empty or malformed size.
+std::optional<std::string> ScaledCaps(const std::string& size) {
+  int width = 0;
+  int height = 0;
+  char tail = '\0';
+  if (std::sscanf(size.c_str(), "%dx%d%c", &width, &height, &tail) != 2 || width <= 0 || height <= 0) {
+    return std::nullopt;
+  }
+  return "videoscale ! video/x-raw,width=" + std::to_string(width) + ",height=" + std::to_string(height) + " ! ";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   gst_init(&argc, &argv);
-  const std::string codec = argc == 3 && std::strcmp(argv[1], "--codec") == 0 ? argv[2] : "";
+  const std::string codec = (argc == 3 || argc == 5) && std::strcmp(argv[1], "--codec") == 0 ? argv[2] : "";
+  std::optional<std::string> scale = "";
+  if (argc == 5) scale = std::strcmp(argv[3], "--scale-to") == 0 ? ScaledCaps(argv[4]) : std::nullopt;
   Floor floor;
-  if (codec == "H264") {
-    floor.decode = "rtph264depay ! avdec_h264 ! videoconvert ! ximagesink sync=false";
-  } else if (codec == "VP8") {
-    floor.decode = "rtpvp8depay ! vp8dec ! videoconvert ! ximagesink sync=false";
+  // Scaled before the conversion to the screen's format, where there are fewer bytes to scale.
+  const std::string show = scale.value_or("") + "videoconvert ! ximagesink sync=false";
+  if (codec == "H264" && scale) {
+    floor.decode = "rtph264depay ! avdec_h264 ! " + show;
+  } else if (codec == "VP8" && scale) {
+    floor.decode = "rtpvp8depay ! vp8dec ! " + show;
   } else {
-    std::fprintf(stderr, "usage: floor_receiver --codec H264|VP8\n");
+    std::fprintf(stderr, "usage: floor_receiver --codec H264|VP8 [--scale-to WxH]\n");
     return 2;
   }
   floor.loop = g_main_loop_new(nullptr, FALSE);

@@ -10,9 +10,11 @@ export const RECEIVERS = {
   'plumo-tv': startPlumoTv,
   chromium: startChromium,
   floor: startFloor,
+  // The floor scaled to fill the screen, as the full-screen receivers show it.
+  'floor-scaled': (run) => startFloor(run, { fullScreen: true }),
   // plumo-tv with its statistics panel over the picture: what the panel costs.
   'plumo-tv-stats': (run) => startPlumoTv(run, ['--stats']),
 };
 
 /** The receivers a run compares unless told otherwise. */
-export const DEFAULT_RECEIVERS = ['plumo-tv', 'chromium', 'floor'];
+export const DEFAULT_RECEIVERS = ['plumo-tv', 'chromium', 'floor-scaled', 'floor'];
