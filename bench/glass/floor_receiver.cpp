@@ -10,18 +10,17 @@
 // It ends at the end of stdin, on SIGTERM or SIGINT.
 //
 // usage: floor_receiver --codec H264|VP8 [--scale-to WxH]
-#include <glib-unix.h>
 #include <gst/gst.h>
 #include <gst/sdp/sdp.h>
 #include <gst/webrtc/webrtc.h>
 
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
+#include "json_lines.h"
 #include "receiver/sdk/gst/codec_preferences.h"
 #include "receiver/sdk/gst/ice_loopback.h"
 
@@ -31,10 +30,7 @@ struct Floor {
   GstElement* pipeline = nullptr;
   GstElement* webrtc = nullptr;
   std::string decode;  // the parse-launch chain from RTP to the screen
-  GMainLoop* loop = nullptr;
 };
-
-void Emit(const nlohmann::json& message) { std::cout << message.dump() << std::endl; }
 
 // The one codec's caps from plumo-tv's preferences.
 GstCaps* CodecCaps(const std::string& codec) {
@@ -58,7 +54,7 @@ void OnOfferCreated(GstPromise* promise, gpointer data) {
   gst_promise_unref(promise);
   g_signal_emit_by_name(floor->webrtc, "set-local-description", offer, nullptr);
   gchar* text = gst_sdp_message_as_text(offer->sdp);
-  Emit({{"type", "offer"}, {"sdp", text}});
+  plumo::bench::EmitLine({{"type", "offer"}, {"sdp", text}});
   g_free(text);
   gst_webrtc_session_description_free(offer);
 }
@@ -71,7 +67,7 @@ void OnNegotiationNeeded(GstElement* webrtc, gpointer data) {
 
 // webrtcbin's thread.
 void OnIceCandidate(GstElement*, guint mline, gchar* candidate, gpointer) {
-  Emit({{"type", "candidate"}, {"candidate", candidate}, {"sdpMLineIndex", mline}});
+  plumo::bench::EmitLine({{"type", "candidate"}, {"candidate", candidate}, {"sdpMLineIndex", mline}});
 }
 
 // A streaming thread: the decoded video goes straight to the screen.
@@ -106,28 +102,6 @@ void Apply(Floor& floor, const nlohmann::json& message) {
   }
 }
 
-// The main thread.
-gboolean OnInput(GIOChannel* channel, GIOCondition, gpointer data) {
-  auto* floor = static_cast<Floor*>(data);
-  gchar* line = nullptr;
-  if (g_io_channel_read_line(channel, &line, nullptr, nullptr, nullptr) != G_IO_STATUS_NORMAL) {
-    g_main_loop_quit(floor->loop);
-    return G_SOURCE_REMOVE;
-  }
-  try {
-    Apply(*floor, nlohmann::json::parse(line));
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "floor_receiver: bad message: %s\n", error.what());
-  }
-  g_free(line);
-  return G_SOURCE_CONTINUE;
-}
-
-gboolean OnStop(gpointer loop) {
-  g_main_loop_quit(static_cast<GMainLoop*>(loop));
-  return G_SOURCE_REMOVE;
-}
-
 // The caps that scale the picture to "WxH", or nothing for an empty or malformed size.
 std::optional<std::string> ScaledCaps(const std::string& size) {
   int width = 0;
@@ -157,7 +131,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: floor_receiver --codec H264|VP8 [--scale-to WxH]\n");
     return 2;
   }
-  floor.loop = g_main_loop_new(nullptr, FALSE);
   floor.pipeline = gst_pipeline_new("floor");
   floor.webrtc = gst_element_factory_make("webrtcbin", nullptr);
   gst_util_set_object_arg(G_OBJECT(floor.webrtc), "bundle-policy", "max-bundle");
@@ -174,16 +147,10 @@ int main(int argc, char** argv) {
   g_signal_connect(floor.webrtc, "on-ice-candidate", G_CALLBACK(OnIceCandidate), &floor);
   g_signal_connect(floor.webrtc, "pad-added", G_CALLBACK(OnPadAdded), &floor);
 
-  GIOChannel* input = g_io_channel_unix_new(0);
-  g_io_add_watch(input, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP), OnInput, &floor);
-  g_unix_signal_add(SIGTERM, OnStop, floor.loop);
-  g_unix_signal_add(SIGINT, OnStop, floor.loop);
   gst_element_set_state(floor.pipeline, GST_STATE_PLAYING);
-  g_main_loop_run(floor.loop);
+  plumo::bench::RunOnInputLines("floor_receiver", [&floor](const nlohmann::json& message) { Apply(floor, message); });
 
   gst_element_set_state(floor.pipeline, GST_STATE_NULL);
   gst_object_unref(floor.pipeline);
-  g_io_channel_unref(input);
-  g_main_loop_unref(floor.loop);
   return 0;
 }

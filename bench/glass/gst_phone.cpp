@@ -17,7 +17,6 @@
 // It ends at the end of stdin, on SIGTERM or SIGINT.
 //
 // usage: gst_phone --codec H264|VP8 --width W --height H --fps F --bitrate BITS_PER_SECOND
-#include <glib-unix.h>
 #include <gst/gst.h>
 #include <gst/sdp/sdp.h>
 #include <gst/video/video.h>
@@ -28,12 +27,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <iostream>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
+#include "json_lines.h"
 #include "receiver/sdk/gst/ice_loopback.h"
 #include "stripe_painter.h"
 
@@ -67,15 +66,7 @@ struct Phone {
   Counters counters;
   GstElement* pipeline = nullptr;
   GstElement* webrtc = nullptr;
-  GMainLoop* loop = nullptr;
 };
-
-std::mutex output_mutex;
-
-void Emit(const nlohmann::json& message) {
-  std::lock_guard lock(output_mutex);
-  std::cout << message.dump() << std::endl;
-}
 
 [[noreturn]] void Usage(const std::string& problem) {
   std::fprintf(stderr,
@@ -257,7 +248,7 @@ void Probe(GstElement* pipeline, const char* element_name, GstPadProbeType type,
 // webrtcbin's thread.
 void OnIceCandidate(GstElement*, guint mline, gchar* candidate, gpointer) {
   if (candidate == nullptr || candidate[0] == '\0') return;
-  Emit({{"type", "candidate"}, {"candidate", candidate}, {"sdpMLineIndex", mline}});
+  plumo::bench::EmitLine({{"type", "candidate"}, {"candidate", candidate}, {"sdpMLineIndex", mline}});
 }
 
 // webrtcbin's thread.
@@ -273,7 +264,7 @@ void OnAnswerCreated(GstPromise* promise, gpointer data) {
   }
   g_signal_emit_by_name(phone->webrtc, "set-local-description", answer, nullptr);
   gchar* text = gst_sdp_message_as_text(answer->sdp);
-  Emit({{"type", "answer"}, {"sdp", text}});
+  plumo::bench::EmitLine({{"type", "answer"}, {"sdp", text}});
   g_free(text);
   gst_webrtc_session_description_free(answer);
 }
@@ -286,9 +277,20 @@ void OnOfferSet(GstPromise* promise, gpointer data) {
                         gst_promise_new_with_change_func(OnAnswerCreated, phone, nullptr));
 }
 
-// Builds the pipeline for the offer's payload types and answers it.
+void StopSending(Phone& phone) {
+  if (phone.pipeline == nullptr) return;
+  gst_element_set_state(phone.pipeline, GST_STATE_NULL);
+  gst_object_unref(phone.webrtc);
+  gst_object_unref(phone.pipeline);
+  phone.webrtc = nullptr;
+  phone.pipeline = nullptr;
+}
+
+// Builds the pipeline for the offer's payload types and answers it. A new
+// offer starts anew, as a phone answers each offer with a new connection.
 void AnswerOffer(Phone& phone, const std::string& offer_text) {
-  if (phone.pipeline != nullptr) throw std::runtime_error("one offer per run");
+  StopSending(phone);
+  std::fprintf(stderr, "gst_phone: answering an offer\n");
   GstSDPMessage* sdp = nullptr;
   gst_sdp_message_new_from_text(offer_text.c_str(), &sdp);
   const std::optional<int> video = ChosenPayload(sdp, "video", phone.settings.codec);
@@ -382,30 +384,8 @@ void Apply(Phone& phone, const nlohmann::json& message) {
     const guint mline = message.at("sdpMLineIndex");
     g_signal_emit_by_name(phone.webrtc, "add-ice-candidate", mline, message.at("candidate").get<std::string>().c_str());
   } else if (type == "status") {
-    Emit(Status(phone));
+    plumo::bench::EmitLine(Status(phone));
   }
-}
-
-// The main thread.
-gboolean OnInput(GIOChannel* channel, GIOCondition, gpointer data) {
-  auto* phone = static_cast<Phone*>(data);
-  gchar* line = nullptr;
-  if (g_io_channel_read_line(channel, &line, nullptr, nullptr, nullptr) != G_IO_STATUS_NORMAL) {
-    g_main_loop_quit(phone->loop);
-    return G_SOURCE_REMOVE;
-  }
-  try {
-    Apply(*phone, nlohmann::json::parse(line));
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "gst_phone: %s\n", error.what());
-  }
-  g_free(line);
-  return G_SOURCE_CONTINUE;
-}
-
-gboolean OnStop(gpointer loop) {
-  g_main_loop_quit(static_cast<GMainLoop*>(loop));
-  return G_SOURCE_REMOVE;
 }
 
 }  // namespace
@@ -414,18 +394,7 @@ int main(int argc, char** argv) {
   gst_init(&argc, &argv);
   Phone phone;
   phone.settings = ParseSettings(argc, argv);
-  phone.loop = g_main_loop_new(nullptr, FALSE);
-  GIOChannel* input = g_io_channel_unix_new(0);
-  g_io_add_watch(input, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP), OnInput, &phone);
-  g_unix_signal_add(SIGTERM, OnStop, phone.loop);
-  g_unix_signal_add(SIGINT, OnStop, phone.loop);
-  g_main_loop_run(phone.loop);
-  if (phone.pipeline != nullptr) {
-    gst_element_set_state(phone.pipeline, GST_STATE_NULL);
-    gst_object_unref(phone.webrtc);
-    gst_object_unref(phone.pipeline);
-  }
-  g_io_channel_unref(input);
-  g_main_loop_unref(phone.loop);
+  plumo::bench::RunOnInputLines("gst_phone", [&phone](const nlohmann::json& message) { Apply(phone, message); });
+  StopSending(phone);
   return 0;
 }

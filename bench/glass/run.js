@@ -154,7 +154,13 @@ async function main() {
     }
   }
   if (chosen.json) await writeFile(chosen.json, JSON.stringify(rows, null, 1));
-  writeSync(TABLE_FD, `${markdownTable(rows)}\n`);
+  const orders = Array.from({ length: chosen.rounds }, (_, index) =>
+    receiverOrder(chosen.receivers, index + 1, chosen.seed).join(', '),
+  );
+  const conditions =
+    `From the ${chosen.sender} phone; ${chosen.rounds} round(s) of ${chosen.seconds} s after ${chosen.warmup} s ` +
+    `of warm-up; the receivers' order by round (seed ${chosen.seed}): ${orders.join(' / ')}.`;
+  writeSync(TABLE_FD, `${conditions}\n\n${markdownTable(rows)}\n`);
 }
 
 main().catch((error) => {
