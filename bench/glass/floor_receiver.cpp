@@ -2,7 +2,8 @@
 // GStreamer makes: webrtcbin, the depayloader and decoder, and ximagesink
 // showing each frame the moment it is decoded (no clock sync; the window in
 // the screen's top-left corner at the picture's own size, or scaled in
-// software to the size given, as a full-screen receiver must). Offers
+// software to the size given in the pass that converts it, as a full-screen
+// receiver must). Offers
 // video only, one codec, with the same codec caps as plumo-tv so the phone
 // sends the same stream. Signaling is one JSON object per line:
 //   stdout: {"type":"offer","sdp":...} then {"type":"candidate","candidate":...,"sdpMLineIndex":N}...
@@ -14,11 +15,13 @@
 #include <gst/sdp/sdp.h>
 #include <gst/webrtc/webrtc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "json_lines.h"
 #include "receiver/sdk/gst/codec_preferences.h"
@@ -102,15 +105,21 @@ void Apply(Floor& floor, const nlohmann::json& message) {
   }
 }
 
-// The caps that scale the picture to "WxH", or nothing for an empty or malformed size.
-std::optional<std::string> ScaledCaps(const std::string& size) {
+// The conversion to the screen's format, scaled to "WxH" in the same pass
+// when given, with the settings of plumo-tv's own conversion (linear
+// resampling, no dithering, up to four threads), so that the floor scales as
+// cheaply as the receiver may; nothing for a malformed size.
+std::optional<std::string> Conversion(const std::string& size) {
+  if (size.empty()) return "videoconvert";
   int width = 0;
   int height = 0;
   char tail = '\0';
   if (std::sscanf(size.c_str(), "%dx%d%c", &width, &height, &tail) != 2 || width <= 0 || height <= 0) {
     return std::nullopt;
   }
-  return "videoscale ! video/x-raw,width=" + std::to_string(width) + ",height=" + std::to_string(height) + " ! ";
+  return "videoconvertscale method=bilinear chroma-resampler=linear dither=none n-threads=" +
+         std::to_string(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)) +
+         " ! video/x-raw,width=" + std::to_string(width) + ",height=" + std::to_string(height);
 }
 
 }  // namespace
@@ -118,14 +127,13 @@ std::optional<std::string> ScaledCaps(const std::string& size) {
 int main(int argc, char** argv) {
   gst_init(&argc, &argv);
   const std::string codec = (argc == 3 || argc == 5) && std::strcmp(argv[1], "--codec") == 0 ? argv[2] : "";
-  std::optional<std::string> scale = "";
-  if (argc == 5) scale = std::strcmp(argv[3], "--scale-to") == 0 ? ScaledCaps(argv[4]) : std::nullopt;
+  std::optional<std::string> conversion = Conversion("");
+  if (argc == 5) conversion = std::strcmp(argv[3], "--scale-to") == 0 ? Conversion(argv[4]) : std::nullopt;
   Floor floor;
-  // Scaled before the conversion to the screen's format, where there are fewer bytes to scale.
-  const std::string show = scale.value_or("") + "videoconvert ! ximagesink sync=false";
-  if (codec == "H264" && scale) {
+  const std::string show = conversion.value_or("") + " ! ximagesink sync=false";
+  if (codec == "H264" && conversion) {
     floor.decode = "rtph264depay ! avdec_h264 ! " + show;
-  } else if (codec == "VP8" && scale) {
+  } else if (codec == "VP8" && conversion) {
     floor.decode = "rtpvp8depay ! vp8dec ! " + show;
   } else {
     std::fprintf(stderr, "usage: floor_receiver --codec H264|VP8 [--scale-to WxH]\n");

@@ -126,9 +126,8 @@ async function main() {
       log(
         `round ${round}/${chosen.rounds}: ${row.receiver}, ${row.codec} ${row.picture.name} from the ${row.sender} phone`,
       );
-      let measured;
-      try {
-        measured = await runOnce({
+      const attempt = () =>
+        runOnce({
           receiver: row.receiver,
           codec: row.codec,
           sender: row.sender,
@@ -139,8 +138,15 @@ async function main() {
           keepDir: chosen.keep,
           log,
         });
+      let measured;
+      try {
+        // A run that could not start (on a shared machine, a display taken at the same moment) goes again once.
+        measured = await attempt().catch((error) => {
+          log(`  run failed, once more: ${error.message.split('\n')[0].slice(0, 300)}`);
+          return attempt();
+        });
       } catch (error) {
-        // One failed run leaves its row a run short (the table shows how many ran); the rest go on.
+        // A second failure leaves its row a run short (the table shows how many ran); the rest go on.
         log(`  run failed: ${error.message.split('\n')[0].slice(0, 300)}`);
         continue;
       }
