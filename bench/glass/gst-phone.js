@@ -18,6 +18,7 @@ import { WebSocket } from './tools-packages.js';
 const base64 = (text) => Buffer.from(text, 'utf8').toString('base64');
 const fromBase64 = (text) => Buffer.from(text, 'base64').toString('utf8');
 const DEFAULT_BITRATE = 5_000_000;
+const GONE = new Error('gst_phone has exited');
 
 /** The a=mid of each m-line of an SDP, in order. */
 export function sdpMids(sdp) {
@@ -73,9 +74,9 @@ class GstPhone {
     });
     this.#child.stderr.pipe(createWriteStream(join(dir, `gst-phone-${this.privateIP}.log`)));
     createInterface({ input: this.#child.stdout }).on('line', (line) => this.#fromSender(line));
-    this.#child.once('exit', () =>
-      this.#statusWaiters.splice(0).forEach(({ reject }) => reject(new Error('gst_phone exited'))),
-    );
+    // Once it has gone, asking it for its status fails rather than waits.
+    this.#child.stdin.on('error', () => undefined);
+    this.#child.once('exit', () => this.#statusWaiters.splice(0).forEach(({ reject }) => reject(GONE)));
     const state = initialPhoneState({ ...options, role: this.role });
     const query = new URLSearchParams({
       sessionId: 'phone',
@@ -164,6 +165,7 @@ class GstPhone {
   /** The browser phone's status fields the benchmark reads, from the socket and gst_phone's counters. */
   async status() {
     const sender = await new Promise((resolve, reject) => {
+      if (this.#child.exitCode !== null || this.#child.signalCode !== null) throw GONE;
       this.#statusWaiters.push({ resolve, reject });
       this.#tell({ type: 'status' });
     });
