@@ -13,6 +13,7 @@ import { startPhoneSim } from '../tools/phone-sim/index.js';
 import { startAudioOutput } from '../tests/e2e/audio-output.js';
 import { Screenshots } from '../tests/e2e/screenshots.js';
 import { SCREEN_SIZE, startLocalBackend, startXvfb } from '../tests/e2e/stack.js';
+import { startGstPhones } from './glass/gst-phone.js';
 import { RECEIVERS } from './glass/receivers/index.js';
 import { startStripeGrabber } from './glass/stripe-grabber.js';
 
@@ -77,15 +78,17 @@ export async function inRunFolder(name, keep, log, body) {
   }
 }
 /**
- * receiver: a RECEIVERS key; codec: the one a reference receiver offers ('H264' | 'VP8'); phoneOptions:
+ * receiver: a RECEIVERS key; codec: the one a reference receiver offers ('H264' | 'VP8'); sender: the
+ * phone, 'browser' (the phone simulator's page) or 'gst' (bench/glass/gst_phone); phoneOptions:
  * more of the phone's options (its sound, how it sends); picture {width, height, fps}; binaries
- * {plumoTv, stripeGrabber, floorReceiver}; grabPeriodUs between grabs (the grabber's own when not given);
- * logs and state go to dir. Resolves once the first frame has shown, with {display, audio (see
+ * {plumoTv, stripeGrabber, floorReceiver, gstPhone}; grabPeriodUs between grabs (the grabber's own when not
+ * given); logs and state go to dir. Resolves once the first frame has shown, with {display, audio (see
  * startAudioOutput), shown (see receivers/index.js), phone, grabber}.
  */
 export async function startReceivingRun({
   receiver,
   codec,
+  sender = 'browser',
   phoneOptions,
   picture,
   binaries,
@@ -98,7 +101,10 @@ export async function startReceivingRun({
   const audio = await startAudioOutput(dir);
   cleanups.push(() => audio.close());
   const sim = await startLocalBackend(dir, cleanups);
-  const phones = await startPhoneSim({ backendWsUrl: sim.wsUrl, certPem: sim.certPem });
+  const phones =
+    sender === 'gst'
+      ? startGstPhones({ sim, binary: binaries.gstPhone, dir, onLog: log })
+      : await startPhoneSim({ backendWsUrl: sim.wsUrl, certPem: sim.certPem });
   cleanups.push(() => phones.close());
   // The run a receiver starts on: where it logs, the display and sound it plays to, the backend simulator
   // and phones to pair with, and the phone's options for addPhone.
@@ -153,7 +159,11 @@ export async function startCastingSession({ receiver = 'plumo-tv', binaries, pic
     cleanups,
     log,
   });
-  return { screen: run.shown.screen ?? null, phone: run.phone, grabber: run.grabber };
+  return {
+    screen: run.shown.screen ?? null,
+    phone: run.phone,
+    grabber: run.grabber,
+  };
 }
 
 /** True once the child process has exited. */

@@ -1,25 +1,29 @@
 // floor_receiver: the glass-to-glass benchmark's floor, the barest receiver
 // GStreamer makes: webrtcbin, the depayloader and decoder, and ximagesink
-// showing each frame the moment it is decoded (no clock sync, no scaling, the
-// window at the picture's own size in the screen's top-left corner). Offers
+// showing each frame the moment it is decoded (no clock sync; the window in
+// the screen's top-left corner at the picture's own size, or scaled in
+// software to the size given in the pass that converts it, as a full-screen
+// receiver must). Offers
 // video only, one codec, with the same codec caps as plumo-tv so the phone
 // sends the same stream. Signaling is one JSON object per line:
 //   stdout: {"type":"offer","sdp":...} then {"type":"candidate","candidate":...,"sdpMLineIndex":N}...
 //   stdin:  {"type":"answer","sdp":...} and {"type":"candidate","candidate":...,"sdpMLineIndex":N}
 // It ends at the end of stdin, on SIGTERM or SIGINT.
 //
-// usage: floor_receiver --codec H264|VP8
-#include <glib-unix.h>
+// usage: floor_receiver --codec H264|VP8 [--scale-to WxH]
 #include <gst/gst.h>
 #include <gst/sdp/sdp.h>
 #include <gst/webrtc/webrtc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <thread>
 
+#include "json_lines.h"
 #include "receiver/sdk/gst/codec_preferences.h"
 #include "receiver/sdk/gst/ice_loopback.h"
 
@@ -29,10 +33,7 @@ struct Floor {
   GstElement* pipeline = nullptr;
   GstElement* webrtc = nullptr;
   std::string decode;  // the parse-launch chain from RTP to the screen
-  GMainLoop* loop = nullptr;
 };
-
-void Emit(const nlohmann::json& message) { std::cout << message.dump() << std::endl; }
 
 // The one codec's caps from plumo-tv's preferences.
 GstCaps* CodecCaps(const std::string& codec) {
@@ -56,7 +57,7 @@ void OnOfferCreated(GstPromise* promise, gpointer data) {
   gst_promise_unref(promise);
   g_signal_emit_by_name(floor->webrtc, "set-local-description", offer, nullptr);
   gchar* text = gst_sdp_message_as_text(offer->sdp);
-  Emit({{"type", "offer"}, {"sdp", text}});
+  plumo::bench::EmitLine({{"type", "offer"}, {"sdp", text}});
   g_free(text);
   gst_webrtc_session_description_free(offer);
 }
@@ -69,7 +70,7 @@ void OnNegotiationNeeded(GstElement* webrtc, gpointer data) {
 
 // webrtcbin's thread.
 void OnIceCandidate(GstElement*, guint mline, gchar* candidate, gpointer) {
-  Emit({{"type", "candidate"}, {"candidate", candidate}, {"sdpMLineIndex", mline}});
+  plumo::bench::EmitLine({{"type", "candidate"}, {"candidate", candidate}, {"sdpMLineIndex", mline}});
 }
 
 // A streaming thread: the decoded video goes straight to the screen.
@@ -104,43 +105,40 @@ void Apply(Floor& floor, const nlohmann::json& message) {
   }
 }
 
-// The main thread.
-gboolean OnInput(GIOChannel* channel, GIOCondition, gpointer data) {
-  auto* floor = static_cast<Floor*>(data);
-  gchar* line = nullptr;
-  if (g_io_channel_read_line(channel, &line, nullptr, nullptr, nullptr) != G_IO_STATUS_NORMAL) {
-    g_main_loop_quit(floor->loop);
-    return G_SOURCE_REMOVE;
+// The conversion to the screen's format, scaled to "WxH" in the same pass
+// when given, with the settings of plumo-tv's own conversion (linear
+// resampling, no dithering, up to four threads), so that the floor scales as
+// cheaply as the receiver may; nothing for a malformed size.
+std::optional<std::string> Conversion(const std::string& size) {
+  if (size.empty()) return "videoconvert";
+  int width = 0;
+  int height = 0;
+  char tail = '\0';
+  if (std::sscanf(size.c_str(), "%dx%d%c", &width, &height, &tail) != 2 || width <= 0 || height <= 0) {
+    return std::nullopt;
   }
-  try {
-    Apply(*floor, nlohmann::json::parse(line));
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "floor_receiver: bad message: %s\n", error.what());
-  }
-  g_free(line);
-  return G_SOURCE_CONTINUE;
-}
-
-gboolean OnStop(gpointer loop) {
-  g_main_loop_quit(static_cast<GMainLoop*>(loop));
-  return G_SOURCE_REMOVE;
+  return "videoconvertscale method=bilinear chroma-resampler=linear dither=none n-threads=" +
+         std::to_string(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)) +
+         " ! video/x-raw,width=" + std::to_string(width) + ",height=" + std::to_string(height);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   gst_init(&argc, &argv);
-  const std::string codec = argc == 3 && std::strcmp(argv[1], "--codec") == 0 ? argv[2] : "";
+  const std::string codec = (argc == 3 || argc == 5) && std::strcmp(argv[1], "--codec") == 0 ? argv[2] : "";
+  std::optional<std::string> conversion = Conversion("");
+  if (argc == 5) conversion = std::strcmp(argv[3], "--scale-to") == 0 ? Conversion(argv[4]) : std::nullopt;
   Floor floor;
-  if (codec == "H264") {
-    floor.decode = "rtph264depay ! avdec_h264 ! videoconvert ! ximagesink sync=false";
-  } else if (codec == "VP8") {
-    floor.decode = "rtpvp8depay ! vp8dec ! videoconvert ! ximagesink sync=false";
+  const std::string show = conversion.value_or("") + " ! ximagesink sync=false";
+  if (codec == "H264" && conversion) {
+    floor.decode = "rtph264depay ! avdec_h264 ! " + show;
+  } else if (codec == "VP8" && conversion) {
+    floor.decode = "rtpvp8depay ! vp8dec ! " + show;
   } else {
-    std::fprintf(stderr, "usage: floor_receiver --codec H264|VP8\n");
+    std::fprintf(stderr, "usage: floor_receiver --codec H264|VP8 [--scale-to WxH]\n");
     return 2;
   }
-  floor.loop = g_main_loop_new(nullptr, FALSE);
   floor.pipeline = gst_pipeline_new("floor");
   floor.webrtc = gst_element_factory_make("webrtcbin", nullptr);
   gst_util_set_object_arg(G_OBJECT(floor.webrtc), "bundle-policy", "max-bundle");
@@ -157,16 +155,10 @@ int main(int argc, char** argv) {
   g_signal_connect(floor.webrtc, "on-ice-candidate", G_CALLBACK(OnIceCandidate), &floor);
   g_signal_connect(floor.webrtc, "pad-added", G_CALLBACK(OnPadAdded), &floor);
 
-  GIOChannel* input = g_io_channel_unix_new(0);
-  g_io_add_watch(input, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP), OnInput, &floor);
-  g_unix_signal_add(SIGTERM, OnStop, floor.loop);
-  g_unix_signal_add(SIGINT, OnStop, floor.loop);
   gst_element_set_state(floor.pipeline, GST_STATE_PLAYING);
-  g_main_loop_run(floor.loop);
+  plumo::bench::RunOnInputLines("floor_receiver", [&floor](const nlohmann::json& message) { Apply(floor, message); });
 
   gst_element_set_state(floor.pipeline, GST_STATE_NULL);
   gst_object_unref(floor.pipeline);
-  g_io_channel_unref(input);
-  g_main_loop_unref(floor.loop);
   return 0;
 }

@@ -15,16 +15,27 @@ import { treeUdpDrops } from './udp-drops.js';
 const SEND_BITRATE = 5_000_000;
 
 /**
- * receiver: a RECEIVERS key; codec 'H264' | 'VP8'; picture {width, height, fps};
- * seconds measured after warmupSeconds; binaries {plumoTv, stripeGrabber, floorReceiver};
- * keepDir keeps the run's logs. Resolves with what the window measured:
+ * receiver: a RECEIVERS key; codec 'H264' | 'VP8'; sender 'browser' | 'gst' (see startReceivingRun);
+ * picture {width, height, fps}; seconds measured after warmupSeconds; binaries {plumoTv, stripeGrabber,
+ * floorReceiver, gstPhone}; keepDir keeps the run's logs. Resolves with what the window measured:
  * {frameLatencyMs, framesSent, framesExpected (at the picture's frame rate), sender (the phone's counters over
- * the window: frames drawn, captured, encoded and sent, repair requests, limitations), beepLatencyMs, beepsSent,
- * udpDrops (packets the receiver's sockets dropped), audioUnderruns (times its audio device ran dry; null for a
- * receiver that cannot tell), cpuSeconds, xServerCpuSeconds (the X server's, and a compositor's that the receiver
- * names in displayServerPids), seconds, load}.
+ * the window: frames drawn, captured, encoded and sent, bytes of video, repair requests, limitations; and what
+ * it sent: codec, frameWidth, frameHeight, bitrate in bit/s), beepLatencyMs, beepsSent, udpDrops (packets
+ * the receiver's sockets dropped), audioUnderruns (times its audio device ran dry; null for a receiver that
+ * cannot tell), cpuSeconds, xServerCpuSeconds (the X server's, and a compositor's that the receiver names in
+ * displayServerPids), seconds, load}.
  */
-export async function runOnce({ receiver, codec, picture, seconds, warmupSeconds, binaries, keepDir, log }) {
+export async function runOnce({
+  receiver,
+  codec,
+  sender = 'browser',
+  picture,
+  seconds,
+  warmupSeconds,
+  binaries,
+  keepDir,
+  log,
+}) {
   const dir = await mkdtemp(join(tmpdir(), `glass-${receiver}-`));
   const cleanups = keepDir ? [] : [() => rm(dir, { recursive: true, force: true })];
   const cleanUp = async () => {
@@ -34,7 +45,11 @@ export async function runOnce({ receiver, codec, picture, seconds, warmupSeconds
     const { display, audio, shown, grabber } = await startReceivingRun({
       receiver,
       codec,
-      phoneOptions: { sound: 'beeps', send: { codec, maxBitrate: SEND_BITRATE } },
+      sender,
+      phoneOptions: {
+        sound: 'beeps',
+        send: { codec, maxBitrate: SEND_BITRATE },
+      },
       picture,
       binaries,
       dir,
@@ -60,15 +75,18 @@ export async function runOnce({ receiver, codec, picture, seconds, warmupSeconds
       (start) => start >= before.wallMs && start < after.wallMs - BEEP_SPACING_MS,
     );
     log(`  ${grabs.grabs} grabs in ${grabs.seconds.toFixed(1)} s (${(grabs.grabs / grabs.seconds).toFixed(0)} Hz)`);
-    const sender = senderCounts(before.sender, after.sender);
+    const sent = senderCounts(before.sender, after.sender, span);
     const udpDrops = after.udpDrops - before.udpDrops;
-    log(`  sender: ${describeSender(sender)}`);
+    log(`  sender: ${describeSender(sent)}`);
     log(`  receiver: ${udpDrops} packets dropped by its full UDP receive buffers`);
     return {
-      frameLatencyMs: frameLatencies(grabber.sightings(), { fromMs: before.wallMs, toMs: after.wallMs }),
-      framesSent: sender.framesSent,
+      frameLatencyMs: frameLatencies(grabber.sightings(), {
+        fromMs: before.wallMs,
+        toMs: after.wallMs,
+      }),
+      framesSent: sent.framesSent,
       framesExpected: picture.fps * span,
-      sender,
+      sender: sent,
       udpDrops,
       audioUnderruns: after.audioUnderruns == null ? null : after.audioUnderruns - before.audioUnderruns,
       beepLatencyMs: beepLatencies(onsets, beepStarts),
@@ -111,23 +129,32 @@ const SENDER_COUNTS = [
   'framesCaptured',
   'framesEncoded',
   'framesSent',
+  'bytesSent',
   'nackCount',
   'keyFrameRequests',
   'cpuLimitedSeconds',
   'bandwidthLimitedSeconds',
 ];
 
-/** What the phone did within the window: where its frames went, and what held it back. */
-function senderCounts(before, after) {
+/** What the phone did within the window of `seconds`: where its frames went, what it sent, and what held it back. */
+function senderCounts(before, after, seconds) {
   const counts = Object.fromEntries(SENDER_COUNTS.map((key) => [key, (after[key] ?? 0) - (before[key] ?? 0)]));
-  return { ...counts, frameHeight: after.frameHeight ?? 0, availableOutgoingBitrate: after.availableOutgoingBitrate };
+  return {
+    ...counts,
+    codec: (after.codec ?? '').replace(/^video\//, ''),
+    frameWidth: after.frameWidth ?? 0,
+    frameHeight: after.frameHeight ?? 0,
+    bitrate: (counts.bytesSent * 8) / seconds,
+    availableOutgoingBitrate: after.availableOutgoingBitrate,
+  };
 }
 
 function describeSender(sender) {
   const estimate = sender.availableOutgoingBitrate;
   return (
+    `${sender.codec} ${sender.frameWidth}x${sender.frameHeight} at ${(sender.bitrate / 1e6).toFixed(2)} Mbit/s; ` +
     `frames drawn ${sender.framesDrawn}, captured ${sender.framesCaptured}, encoded ${sender.framesEncoded}, ` +
-    `sent ${sender.framesSent} (${sender.frameHeight}p); NACKs ${sender.nackCount}, ` +
+    `sent ${sender.framesSent}; NACKs ${sender.nackCount}, ` +
     `key-frame requests ${sender.keyFrameRequests}; limited by CPU ${sender.cpuLimitedSeconds.toFixed(1)} s, ` +
     `by bandwidth ${sender.bandwidthLimitedSeconds.toFixed(1)} s; ` +
     `bandwidth estimate ${estimate == null ? '-' : `${(estimate / 1e6).toFixed(2)} Mbit/s`}`

@@ -1,6 +1,9 @@
 // The glass-to-glass benchmark's driver (started by ./run inside a private
 // network namespace): every receiver on every case, one at a time, the
-// receivers interleaved within each round, then the table.
+// receivers interleaved within each round in an order turned round by round
+// (see run-order.js), then the table. The phone is the browser phone (a
+// canvas at up to 30 frames a second) or the GStreamer phone (gst-phone.js,
+// for 60), the same one for every receiver of a run.
 import { writeSync } from 'node:fs';
 import { writeFile } from 'node:fs/promises';
 import { fileURLToPath } from 'node:url';
@@ -8,10 +11,17 @@ import { parseArgs } from 'node:util';
 import { markdownTable, pooledFigures } from './report.js';
 import { DEFAULT_RECEIVERS, RECEIVERS } from './receivers/index.js';
 import { runOnce } from './run-once.js';
+import { receiverOrder } from './run-order.js';
 
 const ROOT = fileURLToPath(new URL('../../', import.meta.url));
-const SIZES = { '720p': { width: 1280, height: 720 }, '1080p': { width: 1920, height: 1080 } };
-const FPS = 30;
+const PICTURES = {
+  '720p30': { width: 1280, height: 720, fps: 30 },
+  '1080p30': { width: 1920, height: 1080, fps: 30 },
+  '720p60': { width: 1280, height: 720, fps: 60 },
+  '1080p60': { width: 1920, height: 1080, fps: 60 },
+};
+// The pictures each phone sends unless told otherwise: the browser phone's canvas keeps up at 30.
+const DEFAULT_PICTURES = { browser: '720p30,1080p30', gst: '720p60,1080p60' };
 // Where the table goes: stdout, unless the run script gives a descriptor of its own.
 const TABLE_FD = Number(process.env.BENCH_TABLE_FD ?? 1);
 
@@ -20,8 +30,11 @@ const USAGE = `usage: bench/glass/run [options]
   --build DIR          the build tree with the bench programs (default build)
   --receivers LIST     of ${Object.keys(RECEIVERS).join(',')} (default ${DEFAULT_RECEIVERS.join(',')})
   --codecs LIST        of H264,VP8 (default both)
-  --sizes LIST         of 720p,1080p (default both)
+  --sender S           the phone: browser (default) or gst (a GStreamer pipeline, for 60 frames a second)
+  --pictures LIST      of ${Object.keys(PICTURES).join(',')} (default ${DEFAULT_PICTURES.browser} from the
+                       browser, ${DEFAULT_PICTURES.gst} from gst)
   --rounds N           rounds, each running every case and receiver once (default 3)
+  --seed N             the receivers' order in the first round (default 1); each round turns it by one
   --seconds S          measured seconds per run (default 40)
   --warmup S           seconds between the first frame seen and the measurement (default 5)
   --json PATH          also write every run's measurements as JSON
@@ -36,8 +49,10 @@ function options() {
       build: { type: 'string', default: `${ROOT}build` },
       receivers: { type: 'string', default: DEFAULT_RECEIVERS.join(',') },
       codecs: { type: 'string', default: 'H264,VP8' },
-      sizes: { type: 'string', default: '720p,1080p' },
+      sender: { type: 'string', default: 'browser' },
+      pictures: { type: 'string' },
       rounds: { type: 'string', default: '3' },
+      seed: { type: 'string', default: '1' },
       seconds: { type: 'string', default: '40' },
       warmup: { type: 'string', default: '5' },
       json: { type: 'string' },
@@ -48,18 +63,21 @@ function options() {
   const chosen = {
     receivers: list(values.receivers),
     codecs: list(values.codecs),
-    sizes: list(values.sizes),
+    sender: values.sender,
+    pictures: list(values.pictures ?? DEFAULT_PICTURES[values.sender] ?? ''),
     rounds: Number(values.rounds),
+    seed: Number(values.seed),
     seconds: Number(values.seconds),
     warmup: Number(values.warmup),
   };
   const bad = [
     ...chosen.receivers.filter((name) => !RECEIVERS[name]).map((name) => `unknown receiver ${name}`),
     ...chosen.codecs.filter((codec) => !['H264', 'VP8'].includes(codec)).map((codec) => `unknown codec ${codec}`),
-    ...chosen.sizes.filter((size) => !SIZES[size]).map((size) => `unknown size ${size}`),
-    ...(chosen.rounds > 0 && chosen.seconds > 0 && chosen.warmup >= 0
+    ...(DEFAULT_PICTURES[chosen.sender] ? [] : [`unknown sender ${chosen.sender}`]),
+    ...chosen.pictures.filter((name) => !PICTURES[name]).map((name) => `unknown picture ${name}`),
+    ...(chosen.rounds > 0 && chosen.seconds > 0 && chosen.warmup >= 0 && Number.isInteger(chosen.seed)
       ? []
-      : ['rounds, seconds and warmup take numbers']),
+      : ['rounds, seconds, warmup and seed take numbers']),
   ];
   if (values.help || bad.length > 0) {
     console.error([...bad, USAGE].join('\n'));
@@ -74,6 +92,7 @@ function options() {
       plumoTv: values['plumo-tv'],
       stripeGrabber: `${build}/bench/glass/stripe_grabber`,
       floorReceiver: `${build}/bench/glass/floor_receiver`,
+      gstPhone: `${build}/bench/glass/gst_phone`,
     },
   };
 }
@@ -83,31 +102,55 @@ async function main() {
   const log = (line) => console.error(line);
   const rows = [];
   for (const codec of chosen.codecs) {
-    for (const size of chosen.sizes) {
-      for (const receiver of chosen.receivers) rows.push({ codec, size, receiver, runs: [] });
+    for (const name of chosen.pictures) {
+      const picture = { name, ...PICTURES[name] };
+      for (const receiver of chosen.receivers)
+        rows.push({
+          codec,
+          picture,
+          receiver,
+          sender: chosen.sender,
+          runs: [],
+        });
     }
   }
+  const cases = [...new Set(rows.map((row) => `${row.codec} ${row.picture.name}`))];
   for (let round = 1; round <= chosen.rounds; round++) {
-    for (const row of rows) {
-      log(`round ${round}/${chosen.rounds}: ${row.receiver}, ${row.codec} ${row.size}`);
-      let measured;
-      try {
-        measured = await runOnce({
+    const order = receiverOrder(chosen.receivers, round, chosen.seed);
+    const inRound = cases.flatMap((name) =>
+      order.map((receiver) =>
+        rows.find((row) => row.receiver === receiver && `${row.codec} ${row.picture.name}` === name),
+      ),
+    );
+    for (const row of inRound) {
+      log(
+        `round ${round}/${chosen.rounds}: ${row.receiver}, ${row.codec} ${row.picture.name} from the ${row.sender} phone`,
+      );
+      const attempt = () =>
+        runOnce({
           receiver: row.receiver,
           codec: row.codec,
-          picture: { ...SIZES[row.size], fps: FPS },
+          sender: row.sender,
+          picture: PICTURES[row.picture.name],
           seconds: chosen.seconds,
           warmupSeconds: chosen.warmup,
           binaries: chosen.binaries,
           keepDir: chosen.keep,
           log,
         });
+      let measured;
+      try {
+        // A run that could not start (on a shared machine, a display taken at the same moment) goes again once.
+        measured = await attempt().catch((error) => {
+          log(`  run failed, once more: ${error.message.split('\n')[0].slice(0, 300)}`);
+          return attempt();
+        });
       } catch (error) {
-        // One failed run leaves its row a run short (the table shows how many ran); the rest go on.
+        // A second failure leaves its row a run short (the table shows how many ran); the rest go on.
         log(`  run failed: ${error.message.split('\n')[0].slice(0, 300)}`);
         continue;
       }
-      row.runs.push(measured);
+      row.runs.push({ ...measured, round });
       const f = pooledFigures([measured]);
       log(
         `  p50 ${f.p50.toFixed(1)} ms, p99 ${f.p99.toFixed(1)} ms, shown/sent ${f.shownPerSent.toFixed(2)}, ` +
@@ -117,7 +160,13 @@ async function main() {
     }
   }
   if (chosen.json) await writeFile(chosen.json, JSON.stringify(rows, null, 1));
-  writeSync(TABLE_FD, `${markdownTable(rows)}\n`);
+  const orders = Array.from({ length: chosen.rounds }, (_, index) =>
+    receiverOrder(chosen.receivers, index + 1, chosen.seed).join(', '),
+  );
+  const conditions =
+    `From the ${chosen.sender} phone; ${chosen.rounds} round(s) of ${chosen.seconds} s after ${chosen.warmup} s ` +
+    `of warm-up; the receivers' order by round (seed ${chosen.seed}): ${orders.join(' / ')}.`;
+  writeSync(TABLE_FD, `${conditions}\n\n${markdownTable(rows)}\n`);
 }
 
 main().catch((error) => {

@@ -1,11 +1,13 @@
 // The glass-to-glass benchmark's arithmetic: which sightings count as frames
 // shown, which beep an onset belongs to, where an onset lies in a recording,
-// and how runs pool.
+// how runs pool, the receivers' order round by round, the ratios to the
+// reference round by round, and which runs are flagged.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { onsetSamples } from '../../bench/glass/audio-onsets.js';
 import { beepLatencies, frameLatencies, percentile } from '../../bench/glass/glass-figures.js';
-import { pooledFigures } from '../../bench/glass/report.js';
+import { flaggedRuns, markdownTable, pooledFigures, ratioSpread, roundRatios } from '../../bench/glass/report.js';
+import { receiverOrder } from '../../bench/glass/run-order.js';
 
 test('percentiles interpolate between ranks, and an empty list has none', () => {
   const cases = [
@@ -58,20 +60,129 @@ test('an onset is where sound starts after silence, not a loud sample within sou
   assert.deepEqual(onsetSamples(Buffer.from(samples.buffer), rate), [500, 1200]);
 });
 
+// A measured run: `shown` frames at latencyMs, all sent; the sender's codec, size and bitrate.
+const run = (shown, framesSent, framesExpected, more = {}) => ({
+  frameLatencyMs: Array(shown).fill(more.latencyMs ?? 50),
+  framesSent,
+  framesExpected,
+  beepLatencyMs: [],
+  beepsSent: 0,
+  cpuSeconds: 1,
+  xServerCpuSeconds: 0,
+  seconds: 15,
+  load: 1,
+  round: 1,
+  sender: { codec: 'H264', frameWidth: 1280, frameHeight: 720, bitrate: 5e6 },
+  ...more,
+});
+const PICTURE = { name: '720p60', width: 1280, height: 720, fps: 60 };
+
 test('pooled runs weigh by frames, and a sender that sent little is told apart from frames lost on the way', () => {
-  const run = (shown, framesSent, framesExpected) => ({
-    frameLatencyMs: Array(shown).fill(50),
-    framesSent,
-    framesExpected,
-    beepLatencyMs: [],
-    beepsSent: 0,
-    cpuSeconds: 1,
-    xServerCpuSeconds: 0,
-    seconds: 15,
-    load: 1,
-  });
   // The second sender sent a tenth of its frames; the receiver showed all of them.
   const figures = pooledFigures([run(440, 450, 450), run(45, 45, 450)]);
   assert.equal(figures.shownPerSent, 485 / 495);
   assert.equal(figures.sentPerExpected, 495 / 900);
+});
+
+test('each round turns the seeded order by one: every receiver runs once in every position', () => {
+  const receivers = ['plumo-tv', 'chromium', 'floor-scaled', 'floor'];
+  for (const seed of [1, 2, 77]) {
+    const orders = [1, 2, 3, 4].map((round) => receiverOrder(receivers, round, seed));
+    for (const order of orders) assert.deepEqual([...order].sort(), [...receivers].sort());
+    for (let position = 0; position < receivers.length; position++) {
+      assert.equal(new Set(orders.map((order) => order[position])).size, receivers.length, `seed ${seed}`);
+    }
+    assert.deepEqual(receiverOrder(receivers, 5, seed), orders[0], 'the turn comes round again');
+    assert.deepEqual(receiverOrder(receivers, 2, seed), orders[1], 'the same seed, the same order');
+  }
+  const firsts = new Set([1, 2, 3, 4, 5, 6, 7, 8].map((seed) => receiverOrder(receivers, 1, seed).join()));
+  assert.ok(firsts.size > 1, 'the seed chooses the order');
+});
+
+test("a run is flagged when its codec or size is not its row's, or its bitrate is over 10 % off its case's median", () => {
+  const sent = (codec, bitrate, frameWidth = 1280) =>
+    run(10, 10, 10, { sender: { codec, frameWidth, frameHeight: 720, bitrate } });
+  const cases = [
+    { name: 'all alike', runs: [sent('H264', 5e6), sent('H264', 5e6), sent('H264', 5e6)], flagged: [] },
+    { name: '9 % over', runs: [sent('H264', 5e6), sent('H264', 5e6), sent('H264', 5.45e6)], flagged: [] },
+    { name: '11 % over', runs: [sent('H264', 5e6), sent('H264', 5e6), sent('H264', 5.55e6)], flagged: [2] },
+    { name: '11 % under', runs: [sent('H264', 5e6), sent('H264', 4.45e6), sent('H264', 5e6)], flagged: [1] },
+    { name: 'another codec', runs: [sent('VP8', 5e6), sent('H264', 5e6), sent('H264', 5e6)], flagged: [0] },
+    { name: 'another size', runs: [sent('H264', 5e6), sent('H264', 5e6, 960), sent('H264', 5e6)], flagged: [1] },
+    { name: 'nothing sent', runs: [sent('H264', 5e6), sent('H264', 5e6), sent('', 0)], flagged: [2] },
+  ];
+  for (const { name, runs, flagged } of cases) {
+    // The runs spread over two receivers of one case: the median is the case's, not the row's.
+    const rows = [
+      { codec: 'H264', picture: PICTURE, receiver: 'plumo-tv', runs: runs.slice(0, 1) },
+      { codec: 'H264', picture: PICTURE, receiver: 'chromium', runs: runs.slice(1) },
+    ];
+    const found = flaggedRuns(rows).map((entry) => runs.indexOf(entry.run));
+    assert.deepEqual(found, flagged, name);
+  }
+  // Another case's bitrates are not this case's.
+  const rows = [
+    { codec: 'H264', picture: PICTURE, receiver: 'chromium', runs: [sent('H264', 5e6), sent('H264', 5e6)] },
+    { codec: 'VP8', picture: PICTURE, receiver: 'chromium', runs: [sent('VP8', 2e6), sent('VP8', 2e6)] },
+  ];
+  assert.deepEqual(flaggedRuns(rows), []);
+});
+
+test("ratios to the reference pair each run with the reference's run of the same round", () => {
+  const rounds = (latencies) => latencies.map((latencyMs, index) => run(10, 10, 10, { latencyMs, round: index + 1 }));
+  const reference = { runs: rounds([40, 50, 80]) };
+  const cases = [
+    { runs: rounds([20, 25, 40]), ratios: [0.5, 0.5, 0.5], spread: '0.50 (0.50-0.50)' },
+    { runs: rounds([20, 50, 40]), ratios: [0.5, 1, 0.5], spread: '0.50 (0.50-1.00)' },
+    // A round the reference failed in has no ratio.
+    {
+      runs: [...rounds([20, 25]), run(10, 10, 10, { latencyMs: 10, round: 4 })],
+      ratios: [0.5, 0.5],
+      spread: '0.50 (0.50-0.50)',
+    },
+    { runs: [], ratios: [], spread: '-' },
+  ];
+  for (const { runs, ratios, spread } of cases) {
+    const found = roundRatios({ runs }, reference, 'p50');
+    assert.deepEqual(found, ratios);
+    assert.equal(ratioSpread(found), spread);
+  }
+});
+
+test("the table gives CPU with the X server's and its ratio, and counts and lists flagged runs", () => {
+  const rows = [
+    {
+      codec: 'H264',
+      picture: PICTURE,
+      receiver: 'chromium',
+      runs: [run(10, 10, 10, { cpuSeconds: 6, xServerCpuSeconds: 3 })],
+    },
+    {
+      codec: 'H264',
+      picture: PICTURE,
+      receiver: 'plumo-tv',
+      runs: [
+        run(10, 10, 10, {
+          cpuSeconds: 3,
+          xServerCpuSeconds: 1.5,
+          sender: { codec: 'VP8', frameWidth: 1280, frameHeight: 720, bitrate: 5e6 },
+        }),
+      ],
+    },
+  ];
+  const table = markdownTable(rows);
+  const header = table
+    .split('\n')[0]
+    .split('|')
+    .map((cell) => cell.trim());
+  const cells = (receiver) => {
+    const line = table.split('\n').find((row) => row.includes(`| ${receiver} |`));
+    return Object.fromEntries(line.split('|').map((cell, index) => [header[index], cell.trim()]));
+  };
+  assert.equal(cells('chromium')['CPU + X'], '0.60');
+  assert.equal(cells('plumo-tv')['CPU + X'], '0.30');
+  assert.equal(cells('plumo-tv')['CPU + X / Chromium'], '0.50');
+  assert.equal(cells('plumo-tv')['flagged runs'], '1');
+  assert.equal(cells('chromium')['flagged runs'], '0');
+  assert.match(table, /^- flagged: round 1, plumo-tv, H264 720p60: sent VP8$/m);
 });

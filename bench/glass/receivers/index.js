@@ -12,6 +12,10 @@ export const RECEIVERS = {
   'plumo-tv': startPlumoTv,
   chromium: startChromium,
   floor: startFloor,
+  // The floor scaled to fill the screen, as the full-screen receivers show it.
+  'floor-scaled': (run) => startFloor(run, { fullScreen: true }),
+  // plumo-tv with no sound server to play to: what keeping the picture with the sound costs.
+  'plumo-tv-no-audio': (run) => startPlumoTv({ ...run, env: { ...run.env, PULSE_SERVER: 'unix:/nonexistent' } }),
   // plumo-tv with its statistics panel over the picture: what the panel costs.
   'plumo-tv-stats': (run) => startPlumoTv(run, ['--stats']),
   // plumo-tv under a Wayland compositor (weston), on the OpenGL path.
@@ -19,4 +23,4 @@ export const RECEIVERS = {
 };
 
 /** The receivers a run compares unless told otherwise. */
-export const DEFAULT_RECEIVERS = ['plumo-tv', 'chromium', 'floor'];
+export const DEFAULT_RECEIVERS = ['plumo-tv', 'chromium', 'floor-scaled', 'floor'];

@@ -80,7 +80,8 @@ export class AnsweringPeer {
   }
 
   /**
-   * Outgoing video: codec, frames captured, encoded (key frames among them) and sent, the resolution, how
+   * Outgoing video: codec, frames captured, encoded (key frames among them) and sent, the bytes of encoded
+   * video sent, the resolution, how
    * the receiver asked to repair losses (NACKs and the packets sent again for them, key-frame requests, as
    * PLIs and FIRs), what the receiver's reports say (packets lost, round-trip time in seconds), and what
    * held the sender back: seconds limited by CPU or by bandwidth, and its estimate of the bandwidth (bit/s).
@@ -102,6 +103,8 @@ export class AnsweringPeer {
       framesEncoded: outbound.framesEncoded ?? 0,
       keyFramesEncoded: outbound.keyFramesEncoded ?? 0,
       framesSent: outbound.framesSent ?? 0,
+      // Encoded video out, without packet headers and without what was sent again.
+      bytesSent: (outbound.bytesSent ?? 0) - (outbound.retransmittedBytesSent ?? 0),
       frameWidth: outbound.frameWidth ?? 0,
       frameHeight: outbound.frameHeight ?? 0,
       nackCount: outbound.nackCount ?? 0,
