@@ -19,7 +19,8 @@ export const BLOCK = 10;
 
 /**
  * run: {casts: [{cast, split, pictureAfterMs: [one per phone of the cast], sample: {atMs, rssKb, descriptors,
- * threads, treeRssKb}}], created, destroyed}. Answers {blocks (a row per BLOCK casts), verdicts, passed}.
+ * threads, treeRssKb, webRssKb, networkRssKb}}], created, destroyed}. Answers {blocks (a row per BLOCK
+ * casts), verdicts, passed}.
  */
 export function castsSummary(run) {
   const blocks = [];
@@ -32,6 +33,8 @@ export function castsSummary(run) {
       splits: casts.filter((c) => c.split).length,
       treeRssKb: last.treeRssKb,
       rssKb: last.rssKb,
+      webRssKb: last.webRssKb,
+      networkRssKb: last.networkRssKb,
       descriptors: last.descriptors,
       threads: last.threads,
       pictureMedianMs: percentile(waits, 50),
@@ -53,13 +56,16 @@ function castsVerdicts(run) {
   // A count that stays up through the whole last block grew; one cast's passing thread does not.
   const growth = (key) => Math.min(...lastBlock.map((s) => s[key])) - settled[0][key];
   const treeGrowthKb = fittedGrowth(settled, 'treeRssKb');
+  const grownMb = (key) => (fittedGrowth(settled, key) / 1024).toFixed(1);
   const slowest = run.casts
     .flatMap((c) => c.pictureAfterMs.map((ms) => ({ cast: c.cast, ms })))
     .reduce((a, b) => (b.ms > a.ms ? b : a));
   const verdicts = [
     {
       limit: `whole process tree's memory growth after cast ${WARM_UP_CASTS} (fitted line) <= ${LIMITS.treeMemoryGrowthKb / 1024} MB`,
-      value: `${(treeGrowthKb / 1024).toFixed(1)} MB (plumo-tv alone ${(fittedGrowth(settled, 'rssKb') / 1024).toFixed(1)} MB)`,
+      value:
+        `${(treeGrowthKb / 1024).toFixed(1)} MB (plumo-tv alone ${grownMb('rssKb')} MB, ` +
+        `web process ${grownMb('webRssKb')} MB, network process ${grownMb('networkRssKb')} MB)`,
       passed: treeGrowthKb <= LIMITS.treeMemoryGrowthKb,
     },
     ...['descriptors', 'threads'].map((key) => {
@@ -92,12 +98,25 @@ export function castsTables({ blocks, verdicts }) {
   const rows = (header, lines) =>
     [header, header.map(() => '---'), ...lines].map((cells) => `| ${cells.join(' | ')} |`).join('\n');
   const perBlock = rows(
-    ['casts', 'split screens', 'tree RSS MB', 'RSS MB', 'fds', 'threads', 'picture after ms (median)', '(max)'],
+    [
+      'casts',
+      'split screens',
+      'tree RSS MB',
+      'RSS MB',
+      'web process MB',
+      'network process MB',
+      'fds',
+      'threads',
+      'picture after ms (median)',
+      '(max)',
+    ],
     blocks.map((b) => [
       b.casts,
       b.splits,
       mb(b.treeRssKb),
       mb(b.rssKb),
+      mb(b.webRssKb),
+      mb(b.networkRssKb),
       b.descriptors,
       b.threads,
       fixed(0)(b.pictureMedianMs),

@@ -167,7 +167,7 @@ async function castMany(chosen, dir, cleanups, log) {
     const { sample } = record;
     log(
       `cast ${cast}${record.split ? ' (split)' : ''}: picture after ${record.pictureAfterMs.map(Math.round).join(' and ')} ms; ` +
-        `tree RSS ${(sample.treeRssKb / 1024).toFixed(1)} MB, ${sample.descriptors} fds, ${sample.threads} threads`,
+        `tree RSS ${(sample.treeRssKb / 1024).toFixed(1)} MB (web process ${(sample.webRssKb / 1024).toFixed(1)} MB), ${sample.descriptors} fds, ${sample.threads} threads`,
     );
   }
   const stderr = run.screen.stderr;

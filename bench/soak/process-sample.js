@@ -1,6 +1,8 @@
 // What a long run watches in a process, from /proc: resident memory, open
 // descriptors and threads of the process itself, and the resident memory of
-// its whole tree (plumo-tv's web processes hold the page and its script).
+// its whole tree (plumo-tv's web processes hold the page and its script),
+// with the WebKit web and network processes' own shares, so that a growth of
+// the tree can be told apart.
 import { readdirSync, readFileSync } from 'node:fs';
 import { treePids } from '../glass/process-cpu.js';
 
@@ -15,12 +17,26 @@ function statusField(pid, name) {
   }
 }
 
-/** {rssKb, descriptors, threads, treeRssKb} of pid now. */
+/** The program pid runs (the first word of its command line, without its folder), or '' once it is gone. */
+function programOf(pid) {
+  try {
+    const first = readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0')[0];
+    return first.slice(first.lastIndexOf('/') + 1);
+  } catch {
+    return '';
+  }
+}
+
+/** {rssKb, descriptors, threads, treeRssKb, webRssKb, networkRssKb} of pid now. */
 export function sampleProcess(pid) {
+  const tree = treePids(pid).map((member) => ({ program: programOf(member), rssKb: statusField(member, 'VmRSS') }));
+  const rssOf = (program) => tree.filter((m) => m.program === program).reduce((sum, m) => sum + m.rssKb, 0);
   return {
     rssKb: statusField(pid, 'VmRSS'),
     descriptors: readdirSync(`/proc/${pid}/fd`).length,
     threads: statusField(pid, 'Threads'),
-    treeRssKb: treePids(pid).reduce((sum, member) => sum + statusField(member, 'VmRSS'), 0),
+    treeRssKb: tree.reduce((sum, m) => sum + m.rssKb, 0),
+    webRssKb: rssOf('WebKitWebProcess'),
+    networkRssKb: rssOf('WebKitNetworkProcess'),
   };
 }

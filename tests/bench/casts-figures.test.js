@@ -17,6 +17,8 @@ function castsRun({ count = 200, sample = () => ({}), pictureAfterMs = () => [80
         atMs: i * 60000,
         rssKb: 400 * 1024,
         treeRssKb: 850 * 1024,
+        webRssKb: 350 * 1024,
+        networkRssKb: 100 * 1024,
         descriptors: 26,
         threads: 50,
         ...sample(i),
@@ -89,7 +91,10 @@ test('a row per ten casts, with the slowest picture of each', () => {
       ['21-25', 0, 524],
     ],
   );
-  assert.match(castsTables(summary), /^\| 1-10 \| 1 \| 850\.0 \| 400\.0 \| 26 \| 50 \| 505 \| 509 \|$/m);
+  assert.match(
+    castsTables(summary),
+    /^\| 1-10 \| 1 \| 850\.0 \| 400\.0 \| 350\.0 \| 100\.0 \| 26 \| 50 \| 505 \| 509 \|$/m,
+  );
 });
 
 test('a run too short to judge growth fails on that alone', () => {

@@ -41,6 +41,15 @@ test('a short run casts again and again, samples each cast and judges every limi
       'each picture shows after its announcement',
     );
     assert.ok(run.casts.every((c) => c.sample.treeRssKb > c.sample.rssKb && c.sample.descriptors > 0));
+    assert.ok(
+      run.casts.every(
+        ({ sample }) =>
+          sample.webRssKb > 0 &&
+          sample.networkRssKb > 0 &&
+          sample.rssKb + sample.webRssKb + sample.networkRssKb <= sample.treeRssKb,
+      ),
+      'the web and network processes found in the tree',
+    );
     assert.equal(run.created, 14, 'a receiver per phone and cast');
     assert.equal(run.destroyed, run.created, 'each destroyed once its phone left');
     assert.equal(run.summary.verdicts.length, 5);

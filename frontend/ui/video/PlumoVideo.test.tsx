@@ -1,6 +1,7 @@
 // The video view in a container whose size the test sets: the fit follows
 // the container's resizes and the phone's turns, and the session hears of a
-// new viewport only when its size in device pixels changes.
+// new viewport only when its size in device pixels changes. The view lets go
+// of its stream when it leaves, so that no media player outlives it.
 import { act, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { initialPhoneState, type PhoneState } from "../../net/phoneState";
@@ -64,5 +65,25 @@ describe("PlumoVideo fit", () => {
     expect(FakeResizeObserver.reportResize(element)).toBe(1);
     view.unmount();
     expect(FakeResizeObserver.reportResize(element)).toBe(0);
+  });
+});
+
+describe("PlumoVideo stream", () => {
+  /** jsdom has no MediaStream; the view only hands it to its element. */
+  const stream = () => ({}) as MediaStream;
+  const video = () => container().querySelector("video")!;
+
+  it("plays the stream it is given and lets go of it when it leaves", () => {
+    const first = stream();
+    const view = render(<PlumoVideo stream={first} phoneState={PHONE} muted />);
+    const element = video();
+    expect(element.srcObject).toBe(first);
+
+    const second = stream();
+    view.rerender(<PlumoVideo stream={second} phoneState={PHONE} muted />);
+    expect(element.srcObject).toBe(second);
+
+    view.unmount();
+    expect(element.srcObject).toBeNull();
   });
 });

@@ -53,6 +53,11 @@ export function PlumoVideo({
     video.srcObject = stream;
     video.muted = muted;
     video.play()?.catch((error: unknown) => console.error("PlumoVideo: error playing video", error));
+    // The web view keeps a media player behind an element that holds a stream until the
+    // element is collected, however long after it left the page: let it go now.
+    return () => {
+      video.srcObject = null;
+    };
     // A change of the muted flag alone must not restart playback; it is applied below.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [stream, element]);
