@@ -7,6 +7,7 @@
 // cache does not move the fitted line.
 import { percentile } from '../glass/glass-figures.js';
 import { fittedGrowth } from '../soak/soak-figures.js';
+import { fixed, toMarkdownTable, mb } from '../markdown-table.js';
 
 export const LIMITS = {
   treeMemoryGrowthKb: 5 * 1024,
@@ -90,14 +91,9 @@ function castsVerdicts(run) {
   return { verdicts, passed: verdicts.every((verdict) => verdict.passed) };
 }
 
-const fixed = (digits) => (value) => (Number.isFinite(value) ? value.toFixed(digits) : '-');
-const mb = (kb) => fixed(1)(kb / 1024);
-
 /** The summary as markdown: the blocks' table, then the limits' table. */
 export function castsTables({ blocks, verdicts }) {
-  const rows = (header, lines) =>
-    [header, header.map(() => '---'), ...lines].map((cells) => `| ${cells.join(' | ')} |`).join('\n');
-  const perBlock = rows(
+  const perBlock = toMarkdownTable(
     [
       'casts',
       'split screens',
@@ -123,7 +119,7 @@ export function castsTables({ blocks, verdicts }) {
       fixed(0)(b.pictureMaxMs),
     ]),
   );
-  const limits = rows(
+  const limits = toMarkdownTable(
     ['limit', 'measured', 'verdict'],
     verdicts.map((v) => [v.limit, v.value, v.passed ? 'pass' : 'FAIL']),
   );

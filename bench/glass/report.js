@@ -4,6 +4,7 @@
 // pooled and round by round (each run against the reference's run of the
 // same round), and the runs whose sender did not send what its case says.
 import { percentile, runFigures } from './glass-figures.js';
+import { fixed, toMarkdownTable } from '../markdown-table.js';
 
 const REFERENCE = 'chromium';
 // A run whose sender's bitrate is further than this from its case's median is flagged.
@@ -67,7 +68,6 @@ export function roundRatios(row, reference, figure) {
   });
 }
 
-const fixed = (digits) => (value) => (Number.isFinite(value) ? value.toFixed(digits) : '-');
 const ms = fixed(1);
 const ratio = (value, reference) => fixed(2)(value / reference);
 
@@ -144,7 +144,7 @@ export function markdownTable(rows) {
       flagged.filter((entry) => entry.row === row).length,
     ];
   });
-  const table = [header, header.map(() => '---'), ...lines].map((cells) => `| ${cells.join(' | ')} |`).join('\n');
+  const table = toMarkdownTable(header, lines);
   const notes = flagged.map(
     ({ row, run, reasons }) =>
       `- flagged: round ${run.round}, ${row.receiver}, ${row.codec} ${row.picture.name}: ${reasons.join('; ')}`,

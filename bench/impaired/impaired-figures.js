@@ -7,6 +7,7 @@
 // moved smoothly again; whether each phase met its limit, and the figures of
 // several rounds side by side.
 import { percentile } from '../glass/glass-figures.js';
+import { fixed, toMarkdownTable } from '../markdown-table.js';
 
 // The picture moves smoothly again once no frame waits longer than this...
 const SMOOTH_GAP_MS = 200;
@@ -129,7 +130,6 @@ export function phaseFigures(phase, shown) {
   };
 }
 
-const fixed = (digits) => (value) => (Number.isFinite(value) ? value.toFixed(digits) : '-');
 const ms = (value) => (value === null || value === undefined ? '-' : Math.round(value));
 const count = (value) => value ?? '-';
 const mbits = (value) => (value === null || value === undefined ? '-' : (value / 1e6).toFixed(2));
@@ -201,7 +201,7 @@ export function impairedTable(phases) {
         ]
       : [p.name, `not measured: ${p.reason}`, ...header.slice(2).map(() => '')],
   );
-  return [header, header.map(() => '---'), ...rows].map((cells) => `| ${cells.join(' | ')} |`).join('\n');
+  return toMarkdownTable(header, rows);
 }
 
 const median = (values) => percentile(values, 50);
@@ -268,5 +268,5 @@ export function roundsTable(runs) {
       verdicts.every((v) => v === '-') ? '-' : `${verdicts.filter((v) => v === 'pass').length} of ${phases.length}`,
     ];
   });
-  return [header, header.map(() => '---'), ...rows].map((cells) => `| ${cells.join(' | ')} |`).join('\n');
+  return toMarkdownTable(header, rows);
 }

@@ -6,6 +6,7 @@
 // the totals line printed beside it instead (the delay summed over the frames
 // that left the buffer, and their count, at full precision).
 import { percentile } from '../glass/glass-figures.js';
+import { fixed, toMarkdownTable, mb } from '../markdown-table.js';
 
 export const LIMITS = {
   memoryGrowthKb: 5 * 1024, // of plumo-tv and its web processes, after the first minute
@@ -219,14 +220,9 @@ function soakVerdicts(run, minutes, stretches) {
   return { verdicts, passed: verdicts.every((verdict) => verdict.passed) };
 }
 
-const fixed = (digits) => (value) => (Number.isFinite(value) ? value.toFixed(digits) : '-');
-const mb = (kb) => fixed(1)(kb / 1024);
-
 /** The summary as markdown: the minutes' table, then the limits' table. */
 export function soakTables({ minutes, verdicts }) {
-  const rows = (header, lines) =>
-    [header, header.map(() => '---'), ...lines].map((cells) => `| ${cells.join(' | ')} |`).join('\n');
-  const perMinute = rows(
+  const perMinute = toMarkdownTable(
     [
       'minute',
       'RSS MB',
@@ -258,7 +254,7 @@ export function soakTables({ minutes, verdicts }) {
       fixed(2)(m.load),
     ]),
   );
-  const limits = rows(
+  const limits = toMarkdownTable(
     ['limit', 'measured', 'verdict'],
     verdicts.map((v) => [v.limit, v.value, v.passed ? 'pass' : 'FAIL']),
   );

@@ -84,7 +84,7 @@ test('pooled runs weigh by frames, and a sender that sent little is told apart f
   assert.equal(figures.sentPerExpected, 495 / 900);
 });
 
-test('each round turns the seeded order by one: every receiver runs once in every position', () => {
+test('each round turns the shuffled order by one: every receiver runs once in every position', () => {
   const receivers = ['plumo-tv', 'chromium', 'floor-scaled', 'floor'];
   for (const seed of [1, 2, 77]) {
     const orders = [1, 2, 3, 4].map((round) => receiverOrder(receivers, round, seed));
@@ -96,7 +96,7 @@ test('each round turns the seeded order by one: every receiver runs once in ever
     assert.deepEqual(receiverOrder(receivers, 2, seed), orders[1], 'the same seed, the same order');
   }
   const firsts = new Set([1, 2, 3, 4, 5, 6, 7, 8].map((seed) => receiverOrder(receivers, 1, seed).join()));
-  assert.ok(firsts.size > 1, 'the seed chooses the order');
+  assert.ok(firsts.size > 1, 'a different seed, a different order');
 });
 
 test("a run is flagged when its codec or size is not its row's, or its bitrate is over 10 % off its case's median", () => {
