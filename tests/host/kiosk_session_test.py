@@ -75,6 +75,18 @@ def as_unprivileged_user(command):
             "--clear-groups"] + command
 
 
+def enterable_by_everyone(path):
+    """Whether every folder above `path` lets any user through, as the
+    unprivileged user that runs cage needs to reach plumo-tv and this tree."""
+    folder = os.path.dirname(os.path.realpath(path))
+    while True:
+        if not os.stat(folder).st_mode & 0o001:
+            return False
+        if folder == os.path.dirname(folder):
+            return True
+        folder = os.path.dirname(folder)
+
+
 def qr_text_on_cage(environment, shot_path):
     """The text of the QR code on cage's output, or None when none reads."""
     grim = subprocess.run(as_unprivileged_user(["grim", shot_path]), env=environment, capture_output=True)
@@ -183,6 +195,10 @@ class KioskSessionTest(unittest.TestCase):
     def test_the_wayland_kiosk_session_shows_the_page_under_cage_and_brings_plumo_tv_back(self):
         # The session entry's own command, cage on its headless backend; no
         # systemd user manager, so the session runs plumo-tv itself.
+        if os.geteuid() == 0 and not all(map(enterable_by_everyone, (EXECUTABLE, SESSION))):
+            # cage refuses to run as root, and the user it runs as instead
+            # cannot reach a tree below a private folder such as /root.
+            self.skipTest("the build tree lies below a folder that %s cannot enter" % UNPRIVILEGED_USER)
         if os.geteuid() == 0:
             os.chown(self.root, pwd.getpwnam(UNPRIVILEGED_USER).pw_uid, -1)
         runtime = os.path.join(self.root, "run")
