@@ -4,7 +4,6 @@
 // against it, and simulated phones in headless Chromium. Everything a
 // scenario starts is stopped by close(), in reverse order.
 import { spawn } from 'node:child_process';
-import { existsSync } from 'node:fs';
 import { mkdir, mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -90,15 +89,33 @@ export function waitForPairingScreen(stack, timeoutMs = 60000) {
   );
 }
 
-/** Starts a private Xvfb of SCREEN_SIZE; its stop goes on cleanups. Resolves with its DISPLAY name. */
+/**
+ * Starts a private Xvfb of SCREEN_SIZE; its stop goes on cleanups. Resolves with its DISPLAY name.
+ * Xvfb picks a free display itself (-displayfd): a number chosen here could be taken by another
+ * run between the look and the start, and that run's server (reachable through its socket file
+ * from any network namespace) would then be this test's screen. It never resets (-noreset), so a
+ * program started again at once is not refused while the last one's leaving resets the server.
+ */
 export async function startXvfb(cleanups) {
-  let number = 140 + (process.pid % 50);
-  while (existsSync(`/tmp/.X${number}-lock`) || existsSync(`/tmp/.X11-unix/X${number}`)) number += 1;
-  const xvfb = spawn('Xvfb', [`:${number}`, '-screen', '0', `${SCREEN_SIZE.width}x${SCREEN_SIZE.height}x24`, '-nolisten', 'tcp'], {
-    stdio: 'ignore',
+  const screen = `${SCREEN_SIZE.width}x${SCREEN_SIZE.height}x24`;
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', screen, '-nolisten', 'tcp', '-noreset'], {
+    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
   });
   cleanups.push(() => stopProcess(xvfb));
-  for (let tries = 0; tries < 100 && !existsSync(`/tmp/.X11-unix/X${number}`); tries++) await sleep(100);
+  const number = await new Promise((resolve, reject) => {
+    let text = '';
+    const timer = setTimeout(() => reject(new Error('Xvfb gave no display within 30 s')), 30000);
+    xvfb.stdio[3].on('data', (chunk) => {
+      text += chunk;
+      if (!text.includes('\n')) return;
+      clearTimeout(timer);
+      resolve(Number.parseInt(text, 10));
+    });
+    xvfb.on('exit', (code) => {
+      clearTimeout(timer);
+      reject(new Error(`Xvfb ended (status ${code}) before it gave a display`));
+    });
+  });
   return `:${number}`;
 }
 

@@ -1,4 +1,4 @@
-// The last-resort power assertion on a bare X server (run under xvfb-run):
+// The last-resort power assertion on a bare X server (run under tests/run-under-xvfb):
 // while held, `xset q` shows the screen saver's timeout off; after release,
 // as it was before, also when a holder was killed mid-hold. Xvfb has no DPMS
 // extension, so DPMS is left alone here.
