@@ -1,10 +1,12 @@
 // The peer connection on GStreamer: one pipeline holding one webrtcbin, the
 // decoding branches of the remote tracks behind it, and the jitter-buffer
-// probes. webrtcbin is the receive-only offerer with max-bundle. Sound is held
-// back while the picture takes longer to reach the screen, and the picture
-// while the sound trails it too far (LipSyncMatcher on the measured skew);
-// a stream whose delay creeps up catches up (LatencyCreepGuard). The phone's
-// congestion control hears from TransportFeedbackTap, not from rtpbin.
+// probes. webrtcbin is the receive-only offerer with max-bundle. This class
+// ties the parts together: the offer/answer operations (SdpOperations), the
+// branches behind each source pad (pad_wiring.h), the bus (pipeline_bus.h),
+// the remote sources' sender reports (remote_sources.h) and one reading a
+// second that keeps sound with the picture and delay from creeping
+// (PlayoutSync). The phone's congestion control hears from
+// TransportFeedbackTap, not from rtpbin.
 //
 // Threads: operations come from the host's threads; completions and observer
 // calls run on webrtcbin's thread, track events on streaming threads. Signal
@@ -25,13 +27,11 @@
 #include "common/gobject_ptr.h"
 #include "receiver/sdk/gst/feedback/transport_feedback_tap.h"
 #include "receiver/sdk/gst/ice/ice_agent.h"
-#include "receiver/sdk/gst/media/picture_hold.h"
+#include "receiver/sdk/gst/session/playout_sync.h"
+#include "receiver/sdk/gst/session/sdp_operations.h"
 #include "receiver/sdk/gst/stats/sender_activity.h"
-#include "receiver/sdk/gst/stats/stats_conversion.h"
 #include "receiver/sdk/gst/timing/decode_time_meter.h"
 #include "receiver/sdk/gst/timing/jitter_buffer_probes.h"
-#include "receiver/sdk/gst/timing/latency_creep_guard.h"
-#include "receiver/sdk/gst/timing/lip_sync_matcher.h"
 #include "receiver/sdk/peer_connection.h"
 
 namespace plumo::gst {
@@ -62,23 +62,10 @@ class GstPeerConnection final : public sdk::PeerConnection {
   GstPeerConnection(std::weak_ptr<sdk::PeerConnectionObserver> observer, JitterBufferLatency latency);
   bool start(const sdk::Configuration &configuration);
   void keep_rtpbin();
-  void set_description(const char *action, const sdk::SessionDescription &description, sdk::Completion completion);
-  bool has_transceiver(sdk::MediaType type) const;
-  std::vector<SenderReport> sender_reports() const;
   // The remote sources of the RTP sessions, as their statistics read now.
   std::vector<SourceReading> remote_sources() const;
   // The current video branch's decoder meter; null before video arrives.
   std::shared_ptr<DecodeTimeMeter> video_decode_time() const;
-  std::optional<std::string> mid_of(guint mline_index) const;
-  std::string track_id_of(GstPad *pad, const char *kind) const;
-  // On the audio sink's streaming thread: reads the skew now and then and
-  // holds back sound or the picture, whichever reaches the viewer first.
-  void match_sound_to_picture();
-  // On the audio sink's and the video's streaming threads: reads the delays
-  // once a second and makes a stream whose delay crept drop what it holds.
-  void catch_up_if_delay_crept();
-  // A new branch starts with nothing held back. Called with lip_sync_mutex_ held.
-  void match_afresh();
 
   // Signal handlers and probes, all on GStreamer threads; `self` is this.
   static void on_pad_added(GstElement *webrtcbin, GstPad *pad, gpointer self);
@@ -87,14 +74,15 @@ class GstPeerConnection final : public sdk::PeerConnection {
   static void on_negotiation_needed(GstElement *webrtcbin, gpointer self);
   static void on_state_notify(GObject *webrtcbin, GParamSpec *property, gpointer self);
   static void on_element_added(GstBin *pipeline, GstBin *bin, GstElement *element, gpointer self);
-  static GstBusSyncReply on_bus_message(GstBus *bus, GstMessage *message, gpointer self);
   static GstPadProbeReturn on_packets(GstPad *pad, GstPadProbeInfo *info, gpointer self);
   static GstPadProbeReturn on_video_packets(GstPad *pad, GstPadProbeInfo *info, gpointer self);
 
   const std::weak_ptr<sdk::PeerConnectionObserver> observer_;
   JitterBufferProbes probes_;
+  PlayoutSync playout_;
   GObjectPtr<GstElement> pipeline_;
-  GstElement *webrtcbin_ = nullptr;  // owned by the pipeline
+  GstElement *webrtcbin_ = nullptr;     // owned by the pipeline
+  std::unique_ptr<SdpOperations> sdp_;  // made with webrtcbin_, before any operation
   TransportFeedbackTap transport_feedback_;
   // RTP packets leaving webrtcbin for the decoders, counted on streaming
   // threads.
@@ -108,18 +96,6 @@ class GstPeerConnection final : public sdk::PeerConnection {
   GObjectPtr<GstPad> video_pad_;                                     // guarded by mutex_
   std::shared_ptr<DecodeTimeMeter> decode_time_;                     // guarded by mutex_
   std::map<GstPad *, std::shared_ptr<sdk::RtpReceiver>> receivers_;  // guarded by mutex_
-  std::vector<sdk::MediaType> transceiver_types_;                    // guarded by mutex_
-
-  std::mutex lip_sync_mutex_;
-  LipSyncMatcher matcher_;                     // guarded by lip_sync_mutex_
-  GObjectPtr<GstElement> audio_hold_queue_;    // guarded by lip_sync_mutex_
-  std::shared_ptr<PictureHold> picture_hold_;  // guarded by lip_sync_mutex_
-  int64_t last_skew_reading_ns_ = 0;           // guarded by lip_sync_mutex_
-
-  std::mutex creep_mutex_;
-  LatencyCreepGuard creep_guard_;      // guarded by creep_mutex_
-  int64_t last_creep_reading_ns_ = 0;  // guarded by creep_mutex_
-  std::atomic<bool> video_catching_up_ = false;
 };
 
 }  // namespace plumo::gst
