@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "host/commands/command_dispatcher.h"
-#include "host/platform/start_splash_look.h"
 #include "host/power/power_assertions.h"
+#include "host/splash/start_splash_look.h"
 
 namespace plumo {
 

@@ -14,8 +14,8 @@
 // Calls answer at once: the X server answers within a round trip.
 #pragma once
 
+#include "host/platform/linux/x11_screen_saver_baseline.h"
 #include "host/power/power_assertions.h"
-#include "host/power/x11_screen_saver_baseline.h"
 
 struct _XDisplay;
 
