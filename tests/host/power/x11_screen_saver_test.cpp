@@ -12,7 +12,7 @@
 #include <regex>
 #include <string>
 
-#include "host/power/x11_screen_saver_suspension.h"
+#include "host/platform/linux/x11_screen_saver_suspension.h"
 
 // Xlib last: its macros (None, Bool) clash with GoogleTest's names.
 #include <X11/Xlib.h>

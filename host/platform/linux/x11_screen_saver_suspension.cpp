@@ -1,4 +1,4 @@
-#include "host/power/x11_screen_saver_suspension.h"
+#include "host/platform/linux/x11_screen_saver_suspension.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>

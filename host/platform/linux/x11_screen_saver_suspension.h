@@ -1,21 +1,23 @@
 // Power assertions on a bare X server, where no desktop service exists (a
 // kiosk without a window manager). While held, the X screen saver is
-// suspended for our client (XScreenSaverSuspend, undone by the server if the
-// process dies), its idle timeout is set to 0 (off, as `xset q` shows it),
-// and DPMS is disabled if the server has it and it was on. Release puts back
-// the timeout and DPMS as they were and ends the suspension. The connection
-// to the X server is opened for each hold and closed on release.
+// suspended for our client (XScreenSaverSuspend), its idle timeout is set to
+// 0 (off, as `xset q` shows it), and DPMS is disabled if the server has it and
+// it was on. Release puts back the timeout and DPMS as they were and ends the
+// suspension. The connection to the X server is opened for each hold and
+// closed on release.
 //
-// The settings from before a hold are kept on the server (see
-// x11_screen_saver_baseline.h), so that a holder killed mid-hold neither
-// leaves the display unable to blank nor hands its zeroed values on as the
-// next instance's baseline: construction puts back what a dead holder left.
+// When the process dies mid-hold the server ends only the suspension: the
+// zeroed timeout and the disabled DPMS are server-wide settings and stay. So
+// the settings from before a hold are kept on the server (see
+// x11_screen_saver_baseline.h), and construction puts back what a dead holder
+// left, so that the display can blank again and the next instance does not
+// take the zeroed values for its baseline.
 //
 // Calls answer at once: the X server answers within a round trip.
 #pragma once
 
+#include "host/platform/linux/x11_screen_saver_baseline.h"
 #include "host/power/power_assertions.h"
-#include "host/power/x11_screen_saver_baseline.h"
 
 struct _XDisplay;
 

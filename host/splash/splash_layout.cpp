@@ -1,5 +1,5 @@
 // The page splash's mark position; see splash_layout.h.
-#include "host/platform/splash_layout.h"
+#include "host/splash/splash_layout.h"
 
 #include <algorithm>
 

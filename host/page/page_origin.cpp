@@ -1,4 +1,4 @@
-#include "host/platform/page_origin.h"
+#include "host/page/page_origin.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "host/platform/bridge_message.h"
+#include "host/page/bridge_message.h"
 
 #include "host/commands/text_limits.h"
 

@@ -1,4 +1,4 @@
-#include "host/power/screensaver_inhibitor.h"
+#include "host/platform/linux/screensaver_inhibitor.h"
 
 #include <string>
 #include <utility>

@@ -1,7 +1,7 @@
 // Reads an SVG path into drawable steps; see svg_path.h. Arcs are turned from
 // SVG's end-point form into centre form as the W3C SVG implementation
 // notes (F.6.5, F.6.6) describe.
-#include "host/platform/svg_path.h"
+#include "host/splash/svg_path.h"
 
 #include <charconv>
 #include <cmath>

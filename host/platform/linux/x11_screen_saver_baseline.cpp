@@ -1,4 +1,4 @@
-#include "host/power/x11_screen_saver_baseline.h"
+#include "host/platform/linux/x11_screen_saver_baseline.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

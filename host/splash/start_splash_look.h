@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/platform/svg_path.h"
+#include "host/splash/svg_path.h"
 
 namespace plumo {
 

@@ -1,5 +1,5 @@
 // Reads the page build's description of its splash; see start_splash_look.h.
-#include "host/platform/start_splash_look.h"
+#include "host/splash/start_splash_look.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "host/platform/page_reload_backoff.h"
+#include "host/page/page_reload_backoff.h"
 
 #include <algorithm>
 

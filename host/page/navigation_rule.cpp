@@ -1,8 +1,8 @@
-#include "host/platform/navigation_rule.h"
+#include "host/page/navigation_rule.h"
 
 #include <algorithm>
 
-#include "host/platform/page_origin.h"
+#include "host/page/page_origin.h"
 
 namespace plumo {
 
