@@ -7,6 +7,8 @@ import { spawn } from 'node:child_process';
 import { mkdir, mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { createInterface } from 'node:readline';
+import { fileURLToPath } from 'node:url';
 import { startBackendSim } from '../../tools/backend-sim/index.js';
 import { BackendControl } from '../../tools/backend-sim/control-client.js';
 import { startPhoneSim } from '../../tools/phone-sim/index.js';
@@ -20,6 +22,7 @@ import { startWeston } from './weston.js';
 // resource lock so that only one runs at a time.
 const BACKEND_PORT = 47443;
 const CONTROL_PORT = 47480;
+const PRIVATE_XVFB = fileURLToPath(new URL('../private-xvfb', import.meta.url));
 export const SCREEN_SIZE = { width: 1920, height: 1080 };
 /** Whether the scenario's screen is a Wayland compositor rather than an X server. */
 export const ON_WAYLAND = process.env.PLUMO_E2E_DISPLAY === 'wayland';
@@ -90,31 +93,17 @@ export function waitForPairingScreen(stack, timeoutMs = 60000) {
 }
 
 /**
- * Starts a private Xvfb of SCREEN_SIZE; its stop goes on cleanups. Resolves with its DISPLAY name.
- * Xvfb picks a free display itself (-displayfd): a number chosen here could be taken by another
- * run between the look and the start, and that run's server (reachable through its socket file
- * from any network namespace) would then be this test's screen. It never resets (-noreset), so a
- * program started again at once is not refused while the last one's leaving resets the server.
+ * Starts a private Xvfb of SCREEN_SIZE through tests/private-xvfb, which takes a display number no
+ * other run holds (in this network namespace or another); its stop goes on cleanups. Resolves with
+ * its DISPLAY name once the server accepts clients.
  */
 export async function startXvfb(cleanups) {
   const screen = `${SCREEN_SIZE.width}x${SCREEN_SIZE.height}x24`;
-  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', screen, '-nolisten', 'tcp', '-noreset'], {
-    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
-  });
+  const xvfb = spawn(PRIVATE_XVFB, [screen], { stdio: ['ignore', 'pipe', 'inherit'] });
   cleanups.push(() => stopProcess(xvfb));
   const number = await new Promise((resolve, reject) => {
-    let text = '';
-    const timer = setTimeout(() => reject(new Error('Xvfb gave no display within 30 s')), 30000);
-    xvfb.stdio[3].on('data', (chunk) => {
-      text += chunk;
-      if (!text.includes('\n')) return;
-      clearTimeout(timer);
-      resolve(Number.parseInt(text, 10));
-    });
-    xvfb.on('exit', (code) => {
-      clearTimeout(timer);
-      reject(new Error(`Xvfb ended (status ${code}) before it gave a display`));
-    });
+    createInterface({ input: xvfb.stdout }).once('line', (line) => resolve(Number.parseInt(line, 10)));
+    xvfb.once('exit', (code) => reject(new Error(`Xvfb did not start (private-xvfb ended with status ${code})`)));
   });
   return `:${number}`;
 }
