@@ -11,7 +11,8 @@
 #include "receiver/platform/gtk/glib_main_queue.h"
 #include "receiver/platform/gtk/plumo_video_layer.h"
 #include "tests/receiver/manual_main_queue.h"
-#include "tests/video/stage_window.h"
+#include "tests/support/stage_window.h"
+#include "tests/video/display_readback.h"
 
 namespace plumo {
 namespace {
