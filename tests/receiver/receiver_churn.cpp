@@ -10,7 +10,7 @@
 #include "loopback_sender.h"
 #include "main_context_pump.h"
 #include "receiver/plumo_receiver_c.h"
-#include "stage_window.h"
+#include "tests/support/stage_window.h"
 
 namespace plumo::testing {
 namespace {
@@ -20,7 +20,7 @@ using Clock = std::chrono::steady_clock;
 
 // The window whose video stage the connected receivers draw into.
 GtkWindow *stage_window() {
-  static GtkWindow *window = present_stage_window(640, 360);
+  static GtkWindow *window = test::present_stage_window(640, 360);
   return window;
 }
 

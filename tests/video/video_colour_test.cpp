@@ -20,7 +20,8 @@
 #include "receiver/platform/gtk/plumo_video_layer.h"
 #include "receiver/sdk/gst/media/gst_video_track.h"
 #include "receiver/sdk/gst/media/media_branches.h"
-#include "tests/video/stage_window.h"
+#include "tests/support/stage_window.h"
+#include "tests/video/display_readback.h"
 
 namespace plumo {
 namespace {

@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "receiver/platform/gtk/frame_intake.h"
 #include "receiver/platform/gtk/x11_shm_output.h"
 #include "receiver/video/frame_converter.h"
 #include "receiver/video/i420_frame.h"
@@ -51,13 +52,13 @@ struct PresentedPicture {
   std::vector<uint8_t> pixels;
 };
 
-class DirectPresenter {
+class DirectPresenter final : public FrameIntake {
  public:
   // Connects to the X display `display_name`; null, with the reason, when
   // the display has no MIT-SHM.
   static std::unique_ptr<DirectPresenter> start(const std::string &display_name, std::string *error);
   // Stops the presenting thread; a frame being presented is finished first.
-  ~DirectPresenter();
+  ~DirectPresenter() override;
   DirectPresenter(const DirectPresenter &) = delete;
   DirectPresenter &operator=(const DirectPresenter &) = delete;
 
@@ -65,7 +66,7 @@ class DirectPresenter {
   void set_target(const PresentTarget &target);
   // Streaming thread: copies `frame` for presentation, replacing a frame not
   // presented yet. Returns false when the frame has unusable planes.
-  bool submit(const I420FrameView &frame);
+  bool submit(const I420FrameView &frame) override;
   // Any thread: `callback` runs on the presenting thread once for each
   // submitted frame that carries a timestamp, right after its put is done.
   void set_presented_callback(FramePresentedCallback callback);
@@ -82,7 +83,7 @@ class DirectPresenter {
   std::unique_ptr<Nv12Frame> newest_frame() const;
   // Any thread: whether the previous frame has been taken for presentation
   // (the layer is ready for more).
-  bool ready() const;
+  bool ready() const override;
   // Any thread: copies the picture last put on screen into `picture`;
   // false when nothing has been presented yet.
   bool copy_presented(PresentedPicture *picture) const;
