@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 
+#include "common/gerror_text.h"
 #include "receiver/log.h"
 #include "receiver/platform/gtk/x11_shm_output.h"
 
@@ -56,8 +57,7 @@ std::string gl_renderer_of(GdkDisplay *display, std::string *problem) {
     if (renderer.empty()) *problem = "OpenGL names no renderer";
     return renderer;
   }
-  *problem = error ? error->message : "no OpenGL context";
-  if (error) g_error_free(error);
+  *problem = take_error_text(error, "no OpenGL context");
   if (context) g_object_unref(context);
   return {};
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "common/gerror_text.h"
 #include "receiver/log.h"
 
 namespace plumo::gst {
@@ -15,8 +16,7 @@ GstBusSyncReply on_bus_message(GstBus *, GstMessage *message, gpointer pipeline_
       GError *error = nullptr;
       gst_message_parse_error(message, &error, nullptr);
       log_line("[PlumoReceiver] Media pipeline error from %s: %s", GST_OBJECT_NAME(GST_MESSAGE_SRC(message)),
-               error ? error->message : "unknown");
-      if (error != nullptr) g_error_free(error);
+               take_error_text(error, "unknown").c_str());
       break;
     }
     case GST_MESSAGE_WARNING: {
@@ -27,8 +27,7 @@ GstBusSyncReply on_bus_message(GstBus *, GstMessage *message, gpointer pipeline_
       std::string detail_line = details ? details : "no details";
       std::replace(detail_line.begin(), detail_line.end(), '\n', ' ');
       log_line("[PlumoReceiver] Media pipeline warning from %s: %s (%s)", GST_OBJECT_NAME(GST_MESSAGE_SRC(message)),
-               warning ? warning->message : "unknown", detail_line.c_str());
-      if (warning != nullptr) g_error_free(warning);
+               take_error_text(warning, "unknown").c_str(), detail_line.c_str());
       g_free(details);
       break;
     }
