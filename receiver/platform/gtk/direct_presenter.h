@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "receiver/platform/gtk/frame_intake.h"
-#include "receiver/platform/gtk/x11_shm_output.h"
+#include "receiver/platform/gtk/picture_output.h"
 #include "receiver/video/frame_converter.h"
 #include "receiver/video/i420_frame.h"
 #include "receiver/video/nv12_frame.h"
@@ -39,6 +39,8 @@ namespace plumo {
 
 // Where a layer's picture goes: a rectangle of an X window, in the window's
 // pixels (top-left origin), and the picture's quarter turns counter-clockwise.
+// An output that holds its own surface takes any window but none, and only
+// the size and turn.
 struct PresentTarget {
   uint32_t window = 0;  // none: frames are dropped
   int x = 0, y = 0, width = 0, height = 0;
@@ -57,6 +59,8 @@ class DirectPresenter final : public FrameIntake {
   // Connects to the X display `display_name`; null, with the reason, when
   // the display has no MIT-SHM.
   static std::unique_ptr<DirectPresenter> start(const std::string &display_name, std::string *error);
+  // Presents through `output`.
+  static std::unique_ptr<DirectPresenter> start(std::unique_ptr<PictureOutput> output);
   // Stops the presenting thread; a frame being presented is finished first.
   ~DirectPresenter() override;
   DirectPresenter(const DirectPresenter &) = delete;
@@ -90,27 +94,29 @@ class DirectPresenter final : public FrameIntake {
 
  private:
   struct I420Copy;
-  explicit DirectPresenter(std::unique_ptr<X11ShmOutput> output);
+  explicit DirectPresenter(std::unique_ptr<PictureOutput> output);
   void run();
+  bool page_changed_over_picture() const;
   bool present(const I420Copy &frame, const PresentTarget &target);
 
-  std::unique_ptr<X11ShmOutput> output_;  // presenting thread only
-  FrameConverter converter_;              // presenting thread only
+  std::unique_ptr<PictureOutput> output_;  // presenting thread only
+  FrameConverter converter_;               // presenting thread only
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
-  bool stopping_ = false;              // guarded
-  PresentTarget target_;               // guarded
-  std::unique_ptr<I420Copy> pending_;  // guarded; the frame waiting to be presented
-  bool pending_full_ = false;          // guarded
-  bool present_again_ = false;         // guarded; the target changed under the picture on screen
-  bool has_frame_ = false;             // guarded; working_ holds a frame
-  int shown_image_ = -1;               // guarded; the output image on screen, the page blended in
-  BgrxImageView shown_{};              // guarded; its pixels, which only change once it is not shown
+  bool stopping_ = false;                        // guarded
+  PresentTarget target_;                         // guarded
+  std::unique_ptr<I420Copy> pending_;            // guarded; the frame waiting to be presented
+  bool pending_full_ = false;                    // guarded
+  bool present_again_ = false;                   // guarded; the target changed under the picture on screen
+  bool has_frame_ = false;                       // guarded; working_ holds a frame
+  int shown_image_ = -1;                         // guarded; the output image on screen, the page blended in
+  std::shared_ptr<const PageImage> shown_page_;  // guarded; the page blended into it
+  BgrxImageView shown_{};                        // guarded; its pixels, which only change once it is not shown
   // For each output image, its picture's pixels from under the page; the
   // presenting thread writes the one of the image not shown, and reads of the
   // shown one are guarded.
-  PageImage::Saved under_page_[X11ShmOutput::kImages];
+  PageImage::Saved under_page_[PictureOutput::kImages];
   FramePresentedCallback presented_;   // guarded
   FailedCallback failed_;              // guarded
   bool given_up_ = false;              // guarded; from then on working_ is no longer the presenting thread's

@@ -13,6 +13,7 @@
 #include "receiver/platform/gtk/gtk_video_stage.h"
 #include "receiver/platform/gtk/layer_path.h"
 #include "receiver/platform/gtk/opengl_layer_path.h"
+#include "receiver/platform/gtk/wayland_layer_path.h"
 #include "receiver/video/layer_geometry.h"
 #include "receiver/video/shared_slot.h"
 
@@ -117,10 +118,10 @@ void use_path(State &state, std::unique_ptr<LayerPath> path) {
   state.path = std::move(path);
 }
 
-// Main thread: the direct path `failed` cannot put this layer's frames on
-// screen; the layer changes to the OpenGL path where the direct widget was,
-// and shows there the newest frame the direct path was given (a still
-// picture may send no other).
+// Main thread: the direct or subsurface path `failed` cannot put this
+// layer's frames on screen; the layer changes to the OpenGL path where its
+// widget was, and shows there the newest frame the failed path was given (a
+// still picture may send no other).
 void change_to_opengl(State &state, const LayerPath *failed, const std::string &reason) {
   if (!state.path || state.path.get() != failed) return;
   fall_back_to_opengl(reason);
@@ -139,21 +140,33 @@ void change_to_opengl(State &state, const LayerPath *failed, const std::string &
   present(state.shared_from_this());
 }
 
+// Main thread: `path` changes the layer to OpenGL when it fails for good.
+template <typename SharedMemoryPath>
+std::unique_ptr<LayerPath> falling_back(State &state, std::unique_ptr<SharedMemoryPath> path) {
+  // On the presenting thread; the change happens on the main thread.
+  path->set_failed_callback([weak = std::weak_ptr<State>(state.shared_from_this()), queue = state.main_queue,
+                             failed = path.get()](const std::string &reason) {
+    queue->post([weak, failed, reason] {
+      if (const auto held = weak.lock()) change_to_opengl(*held, failed, reason);
+    });
+  });
+  return path;
+}
+
 // Main thread, at the first attach: the path chosen for the process.
 std::unique_ptr<LayerPath> make_path(State &state, GdkDisplay *display) {
-  if (display_path(display) == DisplayPath::Direct) {
-    std::string problem;
+  const DisplayPath chosen = display_path(display);
+  std::string problem;
+  if (chosen == DisplayPath::Direct) {
     if (std::unique_ptr<DirectLayerPath> direct = DirectLayerPath::start(display, &problem)) {
-      // On the presenting thread; the change happens on the main thread.
-      direct->set_failed_callback([weak = std::weak_ptr<State>(state.shared_from_this()), queue = state.main_queue,
-                                   failed = direct.get()](const std::string &reason) {
-        queue->post([weak, failed, reason] {
-          if (const auto held = weak.lock()) change_to_opengl(*held, failed, reason);
-        });
-      });
-      return direct;
+      return falling_back(state, std::move(direct));
     }
     log_line("[PlumoVideoLayer] Direct display unavailable (%s); drawing with OpenGL", problem.c_str());
+  } else if (chosen == DisplayPath::Subsurface) {
+    if (std::unique_ptr<WaylandLayerPath> subsurface = WaylandLayerPath::start(display, &problem)) {
+      return falling_back(state, std::move(subsurface));
+    }
+    log_line("[PlumoVideoLayer] Subsurface unavailable (%s); drawing with OpenGL", problem.c_str());
   }
   return std::make_unique<OpenGlLayerPath>();
 }
