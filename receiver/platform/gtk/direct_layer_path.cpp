@@ -20,20 +20,14 @@ std::unique_ptr<DirectLayerPath> DirectLayerPath::start(GdkDisplay *display, std
 }
 
 DirectLayerPath::DirectLayerPath(std::shared_ptr<DirectPresenter> presenter)
-    : presenter_(std::move(presenter)), widget_(g_object_ref_sink(direct_video_widget_new(presenter_))) {}
+    : PresenterLayerPath(std::move(presenter)), widget_(g_object_ref_sink(direct_video_widget_new(presenter_))) {}
 
 DirectLayerPath::~DirectLayerPath() {
   if (settle_source_) g_source_remove(settle_source_);
   g_object_unref(widget_);
 }
 
-void DirectLayerPath::set_failed_callback(DirectPresenter::FailedCallback callback) {
-  presenter_->set_failed_callback(std::move(callback));
-}
-
 GtkWidget *DirectLayerPath::widget() const { return widget_; }
-
-std::shared_ptr<FrameIntake> DirectLayerPath::intake() const { return presenter_; }
 
 void DirectLayerPath::placed(GtkWidget *stage, const StageBox &box, int32_t degrees, bool changed) {
   presenter_->set_target(present_target_of(stage, box, degrees));
@@ -43,14 +37,6 @@ void DirectLayerPath::placed(GtkWidget *stage, const StageBox &box, int32_t degr
 void DirectLayerPath::detached() { presenter_->set_target({}); }
 
 void DirectLayerPath::show_newest() { settle_later(); }
-
-std::unique_ptr<Nv12Frame> DirectLayerPath::take_unshown() { return presenter_->newest_frame(); }
-
-bool DirectLayerPath::turn(int32_t) { return true; }
-
-void DirectLayerPath::set_presented_callback(FramePresentedCallback callback) {
-  presenter_->set_presented_callback(std::move(callback));
-}
 
 // After each frame, move and turn. GTK keeps the widget's drawing until the
 // widget is queued for drawing again, and queueing it per frame would make

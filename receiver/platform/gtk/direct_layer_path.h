@@ -9,12 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "receiver/platform/gtk/direct_presenter.h"
-#include "receiver/platform/gtk/layer_path.h"
+#include "receiver/platform/gtk/presenter_layer_path.h"
 
 namespace plumo {
 
-class DirectLayerPath final : public LayerPath {
+class DirectLayerPath final : public PresenterLayerPath {
  public:
   // A path on `display`; null, with the reason, when the display cannot
   // take it.
@@ -23,24 +22,15 @@ class DirectLayerPath final : public LayerPath {
   DirectLayerPath(const DirectLayerPath &) = delete;
   DirectLayerPath &operator=(const DirectLayerPath &) = delete;
 
-  // `callback` runs once, on the presenting thread, when frames cannot be
-  // put on screen for good; the layer should then change to another path.
-  void set_failed_callback(DirectPresenter::FailedCallback callback);
-
   GtkWidget *widget() const override;
-  std::shared_ptr<FrameIntake> intake() const override;
   void placed(GtkWidget *stage, const StageBox &box, int32_t degrees, bool changed) override;
   void detached() override;
   void show_newest() override;
-  std::unique_ptr<Nv12Frame> take_unshown() override;
-  bool turn(int32_t degrees) override;
-  void set_presented_callback(FramePresentedCallback callback) override;
 
  private:
   explicit DirectLayerPath(std::shared_ptr<DirectPresenter> presenter);
   void settle_later();
 
-  const std::shared_ptr<DirectPresenter> presenter_;
   GtkWidget *const widget_;  // a strong reference
   guint settle_source_ = 0;
 };

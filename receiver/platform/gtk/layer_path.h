@@ -3,7 +3,7 @@
 // layer (PlumoVideoLayer) places the widget on the stage and hands frames to
 // the path's intake; the path shows them. OpenGlLayerPath draws them in a
 // GtkGLArea, DirectLayerPath puts them on the window through X11 shared
-// memory.
+// memory, WaylandLayerPath on a subsurface of Wayland shared-memory buffers.
 //
 // Main thread only, destroyed there too; only the intake is shared with the
 // streaming thread.

@@ -141,8 +141,7 @@ void change_to_opengl(State &state, const LayerPath *failed, const std::string &
 }
 
 // Main thread: `path` changes the layer to OpenGL when it fails for good.
-template <typename SharedMemoryPath>
-std::unique_ptr<LayerPath> falling_back(State &state, std::unique_ptr<SharedMemoryPath> path) {
+std::unique_ptr<LayerPath> falling_back(State &state, std::unique_ptr<PresenterLayerPath> path) {
   // On the presenting thread; the change happens on the main thread.
   path->set_failed_callback([weak = std::weak_ptr<State>(state.shared_from_this()), queue = state.main_queue,
                              failed = path.get()](const std::string &reason) {

@@ -3,9 +3,10 @@
 // page chooses.
 //
 // At its first attach the layer takes the display path chosen for the
-// process (display_path.h): an OpenGlLayerPath, or a DirectLayerPath. Should
-// the direct path fail for good later (no shared memory for the window's
-// images, a window of another pixel layout), the layer changes to the OpenGL
+// process (display_path.h): an OpenGlLayerPath, a DirectLayerPath or a
+// WaylandLayerPath. Should the direct or subsurface path fail for good later
+// (no shared memory for the window's images, a window of another pixel
+// layout, a lost connection), the layer changes to the OpenGL
 // path in place, with the newest frame, rather than drop every frame on a
 // black window. Either way a newer frame replaces one not yet drawn, so the
 // picture is always the newest frame and nothing queues up behind a slow

@@ -27,7 +27,7 @@ std::unique_ptr<WaylandLayerPath> WaylandLayerPath::start(GdkDisplay *display, s
 // subsurface unmapped. So each time the widget is mapped or queued for
 // drawing the window is committed, carrying the subsurface's place.
 WaylandLayerPath::WaylandLayerPath(std::shared_ptr<DirectPresenter> presenter, WaylandShmOutput *output)
-    : presenter_(std::move(presenter)), output_(output), widget_(g_object_ref_sink(gtk_drawing_area_new())) {
+    : PresenterLayerPath(std::move(presenter)), output_(output), widget_(g_object_ref_sink(gtk_drawing_area_new())) {
   gtk_widget_set_name(widget_, "plumo-video-layer");
   gtk_widget_set_can_target(widget_, false);
   gtk_drawing_area_set_draw_func(
@@ -39,13 +39,7 @@ WaylandLayerPath::~WaylandLayerPath() {
   g_object_unref(widget_);
 }
 
-void WaylandLayerPath::set_failed_callback(DirectPresenter::FailedCallback callback) {
-  presenter_->set_failed_callback(std::move(callback));
-}
-
 GtkWidget *WaylandLayerPath::widget() const { return widget_; }
-
-std::shared_ptr<FrameIntake> WaylandLayerPath::intake() const { return presenter_; }
 
 // The subsurface's place is the parent surface's state: the widget is queued
 // for drawing, so that GTK commits the window with it.
@@ -80,13 +74,5 @@ void WaylandLayerPath::detached() {
 }
 
 void WaylandLayerPath::show_newest() {}
-
-std::unique_ptr<Nv12Frame> WaylandLayerPath::take_unshown() { return presenter_->newest_frame(); }
-
-bool WaylandLayerPath::turn(int32_t) { return true; }
-
-void WaylandLayerPath::set_presented_callback(FramePresentedCallback callback) {
-  presenter_->set_presented_callback(std::move(callback));
-}
 
 }  // namespace plumo

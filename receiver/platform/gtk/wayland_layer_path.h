@@ -12,14 +12,13 @@
 #include <memory>
 #include <string>
 
-#include "receiver/platform/gtk/direct_presenter.h"
-#include "receiver/platform/gtk/layer_path.h"
+#include "receiver/platform/gtk/presenter_layer_path.h"
 
 namespace plumo {
 
 class WaylandShmOutput;
 
-class WaylandLayerPath final : public LayerPath {
+class WaylandLayerPath final : public PresenterLayerPath {
  public:
   // A path on `display`; null, with the reason, when the display cannot
   // take it.
@@ -28,23 +27,14 @@ class WaylandLayerPath final : public LayerPath {
   WaylandLayerPath(const WaylandLayerPath &) = delete;
   WaylandLayerPath &operator=(const WaylandLayerPath &) = delete;
 
-  // `callback` runs once, on the presenting thread, when frames cannot be
-  // put on screen for good; the layer should then change to another path.
-  void set_failed_callback(DirectPresenter::FailedCallback callback);
-
   GtkWidget *widget() const override;
-  std::shared_ptr<FrameIntake> intake() const override;
   void placed(GtkWidget *stage, const StageBox &box, int32_t degrees, bool changed) override;
   void detached() override;
   void show_newest() override;
-  std::unique_ptr<Nv12Frame> take_unshown() override;
-  bool turn(int32_t degrees) override;
-  void set_presented_callback(FramePresentedCallback callback) override;
 
  private:
   WaylandLayerPath(std::shared_ptr<DirectPresenter> presenter, WaylandShmOutput *output);
 
-  const std::shared_ptr<DirectPresenter> presenter_;
   WaylandShmOutput *const output_;  // the presenter's
   GtkWidget *const widget_;         // a strong reference
 };
