@@ -6,9 +6,11 @@
 // context"). There the page is drawn through WebKit's older path instead.
 // With software OpenGL on any display, the web process paints with Skia on
 // the CPU rather than through OpenGL: on llvmpipe its "GPU" painting is CPU
-// work as well, and the caches it keeps grew the web process by about half
-// a megabyte a cast, where CPU painting stays flat (bench/casts). With a GPU
-// WebKit's own choice stands.
+// work as well (bench/glass: CPU painting took a little less CPU, and the
+// picture showed about 2 ms later at the median with the statistics panel
+// up), and the web process grew by 0.5 to 0.65 MB a cast with it, 0.1 to
+// 0.3 MB painting on the CPU (bench/casts, side by side). With a GPU WebKit's
+// own choice stands: there it was not measured.
 // Either setting already in the environment is kept.
 #pragma once
 
