@@ -7,7 +7,7 @@
 // With software OpenGL on any display, the web process paints with Skia on
 // the CPU rather than through OpenGL: on llvmpipe its "GPU" painting is CPU
 // work as well (bench/glass: CPU painting took a little less CPU, and the
-// picture showed about 2 ms later at the median with the statistics panel
+// picture showed 1 to 2 ms later at the median with the statistics panel
 // up), and the web process grew by 0.5 to 0.65 MB a cast with it, 0.1 to
 // 0.3 MB painting on the CPU (bench/casts, side by side). With a GPU WebKit's
 // own choice stands: there it was not measured.
