@@ -30,6 +30,21 @@ def program_of(pid):
         return ""
 
 
+def web_processes_of(pid):
+    """Process ids of the WebKit web processes below `pid`."""
+    return [child for child in descendants(pid) if program_of(child).endswith("/WebKitWebProcess")]
+
+
+def environment_of(pid):
+    """The environment `pid` started with, as a dict (empty once it is gone)."""
+    try:
+        with open("/proc/%d/environ" % pid, "rb") as environ:
+            entries = environ.read().split(b"\0")
+    except OSError:
+        return {}
+    return dict(entry.decode().split("=", 1) for entry in entries if b"=" in entry)
+
+
 def wait_until(condition, what, timeout=60):
     """The first true value of `condition()`, polled until `timeout` seconds."""
     deadline = time.monotonic() + timeout

@@ -21,8 +21,9 @@ import tempfile
 import threading
 import time
 import unittest
+from unittest import mock
 
-from processes import descendants, program_of, wait_until
+from processes import environment_of, wait_until, web_processes_of
 from x_display import XDisplay
 
 EXECUTABLE = sys.argv.pop(1)
@@ -31,6 +32,7 @@ SPLASH_GREEN = (0x1E, 0x3A, 0x2E)
 ACCENT_GREEN = (0x00, 0xCE, 0x93)
 WELCOME_PANELS = ((0x1E, 0x3A, 0x2E), (0x2E, 0x2A, 0x1E))  # production and other builds
 QR_TILE_WHITE = (0xFF, 0xFF, 0xFF)
+CPU_PAINTING = "WEBKIT_SKIA_ENABLE_CPU_RENDERING"
 
 
 class PageServer:
@@ -495,13 +497,31 @@ class PlumoTvWindowTest(unittest.TestCase):
         self.addCleanup(pages.close)
         process = self.start("--dev-windowed", "--dev-url=%s/bridge_page.html" % pages.origin)
         process.wait_for_line("[webview:result] ")
-        web_processes = [pid for pid in descendants(process.process.pid)
-                         if program_of(pid).endswith("/WebKitWebProcess")]
+        web_processes = web_processes_of(process.process.pid)
         self.assertTrue(web_processes)
         for pid in web_processes:
             os.kill(pid, signal.SIGKILL)
         process.wait_for_line("plumo-tv: the page's web process crashed; loading the page again in 1 s")
         process.wait_for_line("[webview:result] ")
+
+    def test_the_web_process_paints_on_the_cpu_where_opengl_is_software(self):
+        # Xvfb's OpenGL is Mesa's software renderer. A value the environment
+        # already holds is left as it is.
+        pages = PageServer()
+        self.addCleanup(pages.close)
+        for given, expected in ((None, "1"), ("0", "0")):
+            with self.subTest(given=given), mock.patch.dict(os.environ):
+                os.environ.pop(CPU_PAINTING, None)
+                process = self.start("--dev-windowed", "--dev-url=%s/bridge_page.html" % pages.origin,
+                                     env={} if given is None else {CPU_PAINTING: given})
+                try:
+                    process.wait_for_line("[webview:result] ")
+                    web_processes = web_processes_of(process.process.pid)
+                    self.assertTrue(web_processes)
+                    self.assertEqual([environment_of(pid).get(CPU_PAINTING) for pid in web_processes],
+                                     [expected] * len(web_processes))
+                finally:
+                    process.stop()
 
     def test_a_page_whose_web_process_dies_on_every_load_is_loaded_again_ever_more_slowly(self):
         # Each load's web process is killed as soon as the page has loaded, as a
@@ -512,9 +532,8 @@ class PlumoTvWindowTest(unittest.TestCase):
         process = self.start("--dev-windowed", "--dev-url=%s/bridge_page.html" % pages.origin)
         for crash, wait in enumerate((1, 2, 4, 8), start=1):
             process.wait_for_line("[webview:result] ")
-            for pid in descendants(process.process.pid):
-                if program_of(pid).endswith("/WebKitWebProcess"):
-                    os.kill(pid, signal.SIGKILL)
+            for pid in web_processes_of(process.process.pid):
+                os.kill(pid, signal.SIGKILL)
             process.wait_for_line("plumo-tv: the page's web process crashed; loading the page again in %d s" % wait)
             if crash == 3:
                 process.wait_for_line("plumo-tv: the page keeps crashing; showing a notice while trying again")

@@ -8,9 +8,9 @@
 namespace plumo {
 
 void choose_page_rendering(GdkDisplay* display) {
-  if (GDK_IS_WAYLAND_DISPLAY(display) && opengl_is_software(display)) {
-    g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
-  }
+  if (!opengl_is_software(display)) return;
+  if (GDK_IS_WAYLAND_DISPLAY(display)) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+  g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
 }
 
 }  // namespace plumo
