@@ -31,6 +31,7 @@ const USAGE = `usage: bench/glass/run [options]
   --receivers LIST     of ${Object.keys(RECEIVERS).join(',')} (default ${DEFAULT_RECEIVERS.join(',')})
   --codecs LIST        of H264,VP8 (default both)
   --sender S           the phone: browser (default) or gst (a GStreamer pipeline, for 60 frames a second)
+  --audio-server S     what the receivers play to: pulseaudio (default) or pipewire (its Pulse server)
   --pictures LIST      of ${Object.keys(PICTURES).join(',')} (default ${DEFAULT_PICTURES.browser} from the
                        browser, ${DEFAULT_PICTURES.gst} from gst)
   --rounds N           rounds, each running every case and receiver once (default 3)
@@ -50,6 +51,7 @@ function options() {
       receivers: { type: 'string', default: DEFAULT_RECEIVERS.join(',') },
       codecs: { type: 'string', default: 'H264,VP8' },
       sender: { type: 'string', default: 'browser' },
+      'audio-server': { type: 'string', default: 'pulseaudio' },
       pictures: { type: 'string' },
       rounds: { type: 'string', default: '3' },
       seed: { type: 'string', default: '1' },
@@ -64,6 +66,7 @@ function options() {
     receivers: list(values.receivers),
     codecs: list(values.codecs),
     sender: values.sender,
+    audioServer: values['audio-server'],
     pictures: list(values.pictures ?? DEFAULT_PICTURES[values.sender] ?? ''),
     rounds: Number(values.rounds),
     seed: Number(values.seed),
@@ -74,6 +77,7 @@ function options() {
     ...chosen.receivers.filter((name) => !RECEIVERS[name]).map((name) => `unknown receiver ${name}`),
     ...chosen.codecs.filter((codec) => !['H264', 'VP8'].includes(codec)).map((codec) => `unknown codec ${codec}`),
     ...(DEFAULT_PICTURES[chosen.sender] ? [] : [`unknown sender ${chosen.sender}`]),
+    ...(['pulseaudio', 'pipewire'].includes(chosen.audioServer) ? [] : [`unknown audio server ${chosen.audioServer}`]),
     ...chosen.pictures.filter((name) => !PICTURES[name]).map((name) => `unknown picture ${name}`),
     ...(chosen.rounds > 0 && chosen.seconds > 0 && chosen.warmup >= 0 && Number.isInteger(chosen.seed)
       ? []
@@ -131,6 +135,7 @@ async function main() {
           receiver: row.receiver,
           codec: row.codec,
           sender: row.sender,
+          audioServer: chosen.audioServer,
           picture: PICTURES[row.picture.name],
           seconds: chosen.seconds,
           warmupSeconds: chosen.warmup,
@@ -164,7 +169,7 @@ async function main() {
     receiverOrder(chosen.receivers, index + 1, chosen.seed).join(', '),
   );
   const conditions =
-    `From the ${chosen.sender} phone; ${chosen.rounds} round(s) of ${chosen.seconds} s after ${chosen.warmup} s ` +
+    `From the ${chosen.sender} phone, sound to ${chosen.audioServer}; ${chosen.rounds} round(s) of ${chosen.seconds} s after ${chosen.warmup} s ` +
     `of warm-up; the receivers' order by round (seed ${chosen.seed}): ${orders.join(' / ')}.`;
   writeSync(TABLE_FD, `${conditions}\n\n${markdownTable(rows)}\n`);
 }
