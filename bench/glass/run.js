@@ -8,7 +8,7 @@ import { writeSync } from 'node:fs';
 import { writeFile } from 'node:fs/promises';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
-import { markdownTable, pooledFigures } from './report.js';
+import { markdownTable, pooledFigures, REFERENCES } from './report.js';
 import { DEFAULT_RECEIVERS, RECEIVERS } from './receivers/index.js';
 import { runOnce } from './run-once.js';
 import { receiverOrder } from './run-order.js';
@@ -28,7 +28,8 @@ const TABLE_FD = Number(process.env.BENCH_TABLE_FD ?? 1);
 const USAGE = `usage: bench/glass/run [options]
   --plumo-tv PATH      the plumo-tv to measure (default build/host/plumo-tv)
   --build DIR          the build tree with the bench programs (default build)
-  --receivers LIST     of ${Object.keys(RECEIVERS).join(',')} (default ${DEFAULT_RECEIVERS.join(',')})
+  --receivers LIST     of ${Object.keys(RECEIVERS).join(',')} (default ${DEFAULT_RECEIVERS.join(',')});
+                       ratios are to the first of ${REFERENCES.join(', ')} in the run
   --codecs LIST        of H264,VP8 (default both)
   --sender S           the phone: browser (default) or gst (a GStreamer pipeline, for 60 frames a second)
   --audio-server S     what the receivers play to: pulseaudio (default) or pipewire (its Pulse server)
