@@ -39,7 +39,7 @@ const USAGE = `usage: bench/glass/run [options]
   --seed N             the receivers' order in the first round (default 1); each round turns it by one
   --seconds S          measured seconds per run (default 40)
   --warmup S           seconds between the first frame seen and the measurement (default 5)
-  --json PATH          also write every run's measurements as JSON
+  --json PATH          also write every run's measurements as JSON (after each run)
   --keep               keep each run's logs (in a folder under the temporary directory)`;
 
 const list = (text) => text.split(',').filter(Boolean);
@@ -157,6 +157,8 @@ async function main() {
         continue;
       }
       row.runs.push({ ...measured, round });
+      // Written after every run, so that a run that ends early (the machine's disk full) keeps what it measured.
+      if (chosen.json) await writeFile(chosen.json, JSON.stringify(rows, null, 1));
       const f = pooledFigures([measured]);
       log(
         `  p50 ${f.p50.toFixed(1)} ms, p99 ${f.p99.toFixed(1)} ms, shown/sent ${f.shownPerSent.toFixed(2)}, ` +
@@ -165,7 +167,6 @@ async function main() {
       );
     }
   }
-  if (chosen.json) await writeFile(chosen.json, JSON.stringify(rows, null, 1));
   const orders = Array.from({ length: chosen.rounds }, (_, index) =>
     receiverOrder(chosen.receivers, index + 1, chosen.seed).join(', '),
   );
