@@ -186,6 +186,7 @@ void PlumoReceiver::attach_to_stage(std::shared_ptr<VideoStage> stage) {
       video_layer_->set_presented_callback([weak = weak_from_this()](int64_t timestamp_ns, int64_t presented_at_ns) {
         if (auto self = weak.lock()) self->frame_presented(timestamp_ns, presented_at_ns);
       });
+      video_layer_->set_attached_callback([] { log_line("[PlumoReceiver] Video layer attached to view"); });
     }
     layer = video_layer_;
     if (has_pending_frame_) pending_frame = pending_frame_;
@@ -198,7 +199,6 @@ void PlumoReceiver::attach_to_stage(std::shared_ptr<VideoStage> stage) {
     log_line("[PlumoReceiver] Applied pending frame (%.0f, %.0f, %.0f, %.0f)", pending_frame->x, pending_frame->y,
              pending_frame->width, pending_frame->height);
   }
-  log_line("[PlumoReceiver] Video layer attached to view");
 }
 
 void PlumoReceiver::set_frame(const VideoRect &rect) {

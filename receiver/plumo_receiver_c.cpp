@@ -14,7 +14,7 @@
 #include "receiver/platform/gtk/plumo_video_layer.h"
 #include "receiver/platform/gtk/window_attach.h"
 #include "receiver/plumo_receiver.h"
-#include "receiver/sdk/gst/gst_peer_connection_factory.h"
+#include "receiver/sdk/gst/session/gst_peer_connection_factory.h"
 #include "receiver/teardown_worker.h"
 
 struct plumo_receiver {

@@ -23,8 +23,8 @@
 
 #include "floor_conversion.h"
 #include "json_lines.h"
-#include "receiver/sdk/gst/codec_preferences.h"
-#include "receiver/sdk/gst/ice_loopback.h"
+#include "receiver/sdk/gst/codecs/codec_preferences.h"
+#include "receiver/sdk/gst/ice/ice_loopback.h"
 
 namespace {
 

@@ -33,7 +33,7 @@
 #include <string>
 
 #include "json_lines.h"
-#include "receiver/sdk/gst/ice_loopback.h"
+#include "receiver/sdk/gst/ice/ice_loopback.h"
 #include "stripe_painter.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include "receiver/plumo_receiver_c.h"
 #include "sender_soak_run.h"
 #include "soak_figures.h"
-#include "stage_window.h"
+#include "tests/support/stage_window.h"
 
 namespace {
 
@@ -139,7 +139,7 @@ int main(int argc, char **argv) {
   const Options options = parse_options(argc, argv);
   plumo_receiver_set_gather_on_loopback(1);
   if (!gtk_init_check()) usage("needs a display (run under Xvfb: see gst-sender-run)");
-  GtkWindow *window = plumo::testing::present_stage_window(options.window.width, options.window.height);
+  GtkWindow *window = plumo::test::present_stage_window(options.window.width, options.window.height);
   const SoakLimits limits{.settle_seconds = options.settle_seconds};
 
   const SentPicture reference_picture = moving_picture(1280, 720, 30);

@@ -27,7 +27,7 @@
 #include "loopback_sender.h"
 #include "main_context_pump.h"
 #include "receiver/plumo_receiver_c.h"
-#include "stage_window.h"
+#include "tests/support/stage_window.h"
 
 namespace {
 
@@ -139,7 +139,7 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "live_destroy_gap_bench: needs a display (run under Xvfb)\n");
     return 2;
   }
-  GtkWindow *window = plumo::testing::present_stage_window(640, 360);
+  GtkWindow *window = plumo::test::present_stage_window(640, 360);
   plumo::testing::LogCapture quiet;
   live_destroy(window, Destroy::kOffTheMainThread);  // warm-up: plugins, pools
 

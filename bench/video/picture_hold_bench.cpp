@@ -11,7 +11,7 @@
 #include <memory>
 #include <mutex>
 
-#include "receiver/sdk/gst/picture_hold.h"
+#include "receiver/sdk/gst/media/picture_hold.h"
 
 namespace plumo::gst {
 namespace {

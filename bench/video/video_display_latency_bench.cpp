@@ -2,7 +2,7 @@
 // frame that shows it, through the real path: conversion on a streaming
 // thread, the hop to the main thread, GL upload and draw, and GTK composing
 // the window with a transparent web view above the layer. Needs a display:
-//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/video/video_display_latency_bench
+//   tests/run-under-xvfb --screen 1920x1080x24 build/bench/video/video_display_latency_bench
 // Under Xvfb OpenGL is Mesa's llvmpipe, so every GL step runs on the CPU.
 // Software OpenGL makes the layer take the direct path, which this does not
 // measure (video_direct_path_bench does): run it with PLUMO_DISPLAY_PATH=opengl.
@@ -121,7 +121,7 @@ BENCHMARK(BM_FrameToScreen_1080p)
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   if (!gtk_init_check()) {
-    fprintf(stderr, "needs a display (run under xvfb-run)\n");
+    fprintf(stderr, "needs a display (run under tests/run-under-xvfb)\n");
     return 1;
   }
   benchmark::RunSpecifiedBenchmarks();

@@ -15,11 +15,9 @@
 #include "host/assets/content_security_policy.h"
 #include "host/commands/command_dispatcher.h"
 #include "host/commands/log_line.h"
-#include "host/platform/page_origin.h"
+#include "host/page/page_origin.h"
+#include "host/platform/display_power_assertions.h"
 #include "host/platform/web_view_host.h"
-#include "host/power/fallback_power_assertions.h"
-#include "host/power/screensaver_inhibitor.h"
-#include "host/power/x11_screen_saver_suspension.h"
 #include "host/receivers/statistics_commands.h"
 #include "receiver/plumo_receiver_c.h"
 
@@ -88,16 +86,6 @@ WebViewHostConfig web_view_config(const ApplicationContext& context, const Comma
   return config;
 }
 
-// The display-sleep guard's mechanisms, best first: the desktop's screen saver
-// service, the toolkit's own inhibit, and on a bare X server the X screen saver.
-std::unique_ptr<PowerAssertions> display_power_assertions() {
-  std::vector<FallbackPowerAssertions::Mechanism> mechanisms;
-  mechanisms.push_back({ScreenSaverInhibitor::kMechanism, std::make_unique<ScreenSaverInhibitor>()});
-  mechanisms.push_back({kToolkitIdleInhibitMechanism, create_toolkit_idle_inhibitor()});
-  mechanisms.push_back({X11ScreenSaverSuspension::kMechanism, std::make_unique<X11ScreenSaverSuspension>()});
-  return std::make_unique<FallbackPowerAssertions>(std::move(mechanisms), write_stdout_line);
-}
-
 }  // namespace
 
 int run_application(int argc, char** argv) {
@@ -134,7 +122,7 @@ int run_application(int argc, char** argv) {
   std::unique_ptr<WebViewHost> host;
   const BridgeServices bridge = add_bridge_commands(
       dispatcher, [&host](std::string script) { host->evaluate_script(std::move(script)); },
-      display_power_assertions());
+      create_display_power_assertions(write_stdout_line));
   add_statistics_commands(dispatcher, bridge.receivers, options.stats);
   WebViewHostConfig config = web_view_config(context, options, dispatcher);
   config.on_new_document = [events = bridge.events] { events->forget_subscriptions(); };
@@ -144,8 +132,10 @@ int run_application(int argc, char** argv) {
       options.kiosk ? ExternalOpening::refused : ExternalOpening::allowed);
 
   const std::string error = host->run();
-  // The window and page are gone, but receivers still call back on their own
-  // threads: stop delivery, then the receivers, before the rest is freed.
+  // No page script runs any more (the window was closed, or still stands after
+  // a quit), but receivers still call back on their own threads: stop
+  // delivery, then the receivers, before the host that delivery goes through
+  // is freed.
   bridge.shut_down();
   if (!error.empty()) {
     std::cerr << "running the application failed: " << error << "\n";

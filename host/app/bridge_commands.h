@@ -4,9 +4,13 @@
 // as the dispatcher's commands do.
 //
 // Receivers call back on their own threads until they are destroyed, so the
-// host, once its event loop has ended (its window and page are gone by then),
-// calls shut_down(): delivery to the page stops first, then the receivers go.
-// A held display-sleep assertion is left as it is.
+// host, once its event loop has ended (no page script runs by then, though
+// after a quit the window may still stand) and before it frees the web view
+// host that scripts go through, calls shut_down(): delivery to the page stops
+// first, then the receivers go. A held display-sleep assertion is not
+// released here: the X server's settings are put back when the guard is
+// freed, and the bus services drop their holds when the process's connection
+// to them closes.
 #pragma once
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "host/assets/content_security_policy.h"
 
-#include "host/platform/page_origin.h"
+#include "host/page/page_origin.h"
 
 namespace plumo {
 

@@ -3,8 +3,12 @@
 // injected before the page's own, page requests to the host with answers, and
 // scripts run in the page from any thread. The application describes what it
 // wants in `WebViewHostConfig` (plain values plus handler functions) and gets
-// an implementation from `create_web_view_host`; nothing above this header
-// includes a platform header. Linux's implementation lives in gtk/.
+// an implementation from `create_web_view_host`. Beside it,
+// display_power_assertions.h keeps the display awake. Nothing above these two
+// headers includes a header of the window toolkit, the web view or a system
+// service (GLib's portable utilities aside). Linux's implementation lives in
+// gtk/, and what it uses below any toolkit (the session bus, the X server) in
+// linux/.
 #pragma once
 
 #include <functional>
@@ -15,8 +19,7 @@
 #include <vector>
 
 #include "host/commands/command_dispatcher.h"
-#include "host/platform/start_splash_look.h"
-#include "host/power/power_assertions.h"
+#include "host/splash/start_splash_look.h"
 
 namespace plumo {
 
@@ -99,10 +102,5 @@ class WebViewHost {
 };
 
 std::unique_ptr<WebViewHost> create_web_view_host(WebViewHostConfig config);
-
-// The window toolkit's own idle inhibit, as the display-sleep guard's second
-// choice after the desktop's screen saver service.
-inline constexpr const char* kToolkitIdleInhibitMechanism = "GTK idle inhibit";
-std::unique_ptr<PowerAssertions> create_toolkit_idle_inhibitor();
 
 }  // namespace plumo

@@ -22,19 +22,21 @@ struct IceServer {
 enum class SdpSemantics { kUnifiedPlan };
 enum class ContinualGatheringPolicy { kGatherOnce, kGatherContinually };
 
-// Three settings here are what the receiver asks of any WebRTC stack but are
-// not read by the webrtcbin one, which has no setting for them: it speaks only
-// the unified plan (sdp_semantics), its ICE agent's gathering is not chosen
-// per connection (continual_gathering_policy), and its audio jitter buffer is
-// bounded by time alone (audio_jitter_buffer_max_packets; the delay bound is
-// read). They are kept so that the request stays whole for a stack that can.
+// A setting that the webrtcbin stack behind the seam has no property for is
+// still kept, so that the request stays whole for a stack that reads it; the
+// comment on each such field says why webrtcbin does not.
 struct Configuration {
   std::vector<IceServer> ice_servers;
+  // Not read: webrtcbin speaks only the unified plan.
   SdpSemantics sdp_semantics = SdpSemantics::kUnifiedPlan;
+  // Not read: the gathering of webrtcbin's ICE agent is not chosen per
+  // connection.
   ContinualGatheringPolicy continual_gathering_policy = ContinualGatheringPolicy::kGatherOnce;
   // Received audio: drop old audio quickly rather than let the buffer grow,
   // and never hold more than this many packets or milliseconds.
   bool audio_jitter_buffer_fast_accelerate = false;
+  // Not read: webrtcbin's jitter buffer is bounded by time alone, which
+  // audio_jitter_buffer_max_delay_ms sets.
   int audio_jitter_buffer_max_packets = 200;
   int audio_jitter_buffer_max_delay_ms = 1000;
   // Test-only: also gather candidates on the loopback interface, which the

@@ -59,7 +59,9 @@ class PeerConnectionObserver {
 // new to show and no sound sends no media packets at all, only its reports,
 // so whether it is still there is told from everything it sends.
 struct MediaCounters {
-  // RTP packets counted where they leave the stack towards the decoders.
+  // RTP packets counted where they leave the stack towards the decoders,
+  // after the jitter buffer: not what arrived (a packet the jitter buffer
+  // drops, for coming too late or in a catch-up, never counts here).
   uint64_t packets = 0;  // audio and video
   uint64_t video_packets = 0;
   // Grows with everything heard from the sender on the transport: RTP as it

@@ -7,7 +7,8 @@
 // work is queued on the main queue in call order.
 // display_frame is called on a media streaming thread. The frame-presented
 // notification runs on the thread that draws: the main thread on the OpenGL
-// path, the presenting thread on the direct path.
+// path, the presenting thread on the direct path. The attached notification
+// runs on the main thread.
 #ifndef PLUMO_RECEIVER_VIDEO_VIDEO_LAYER_H
 #define PLUMO_RECEIVER_VIDEO_VIDEO_LAYER_H
 
@@ -27,6 +28,9 @@ namespace plumo {
 // dropped before drawing, and frames without a timestamp, are not reported.
 using FramePresentedCallback = std::function<void(int64_t timestamp_ns, int64_t presented_at_ns)>;
 
+// An attach that was asked for has put the layer on its stage.
+using AttachedCallback = std::function<void()>;
+
 class VideoLayer {
  public:
   virtual ~VideoLayer() = default;
@@ -37,6 +41,9 @@ class VideoLayer {
   virtual void attach_to_stage(std::shared_ptr<VideoStage> stage) = 0;
   // Takes the layer off its stage; nothing when not attached.
   virtual void detach() = 0;
+  // Who hears of each attach_to_stage once the layer is on the stage (never
+  // of one whose stage could not take it); replaces any earlier callback.
+  virtual void set_attached_callback(AttachedCallback callback) = 0;
 
   // Places the layer at `frame` (content coordinates, bottom-left origin).
   virtual void set_custom_frame(const VideoRect &frame) = 0;

@@ -8,7 +8,7 @@
 #include "receiver/plumo_receiver_c.h"
 #include "sender_soak_run.h"
 #include "soak_figures.h"
-#include "stage_window.h"
+#include "tests/support/stage_window.h"
 
 namespace plumo::bench {
 namespace {
@@ -16,7 +16,7 @@ namespace {
 TEST(GstSenderSoak, AShortRunSamplesBothEndsAndJudgesEveryLimit) {
   plumo_receiver_set_gather_on_loopback(1);
   ASSERT_TRUE(gtk_init_check()) << "needs a display (run under Xvfb)";
-  GtkWindow *window = testing::present_stage_window(640, 360);
+  GtkWindow *window = test::present_stage_window(640, 360);
 
   const auto samples =
       cast_and_sample(window, testing::SentVideoCodec::kH264, moving_picture(320, 240, 30), /*minutes=*/0.5);

@@ -4,10 +4,11 @@
 // against it, and simulated phones in headless Chromium. Everything a
 // scenario starts is stopped by close(), in reverse order.
 import { spawn } from 'node:child_process';
-import { existsSync } from 'node:fs';
 import { mkdir, mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { createInterface } from 'node:readline';
+import { fileURLToPath } from 'node:url';
 import { startBackendSim } from '../../tools/backend-sim/index.js';
 import { BackendControl } from '../../tools/backend-sim/control-client.js';
 import { startPhoneSim } from '../../tools/phone-sim/index.js';
@@ -21,6 +22,7 @@ import { startWeston } from './weston.js';
 // resource lock so that only one runs at a time.
 const BACKEND_PORT = 47443;
 const CONTROL_PORT = 47480;
+const PRIVATE_XVFB = fileURLToPath(new URL('../private-xvfb', import.meta.url));
 export const SCREEN_SIZE = { width: 1920, height: 1080 };
 /** Whether the scenario's screen is a Wayland compositor rather than an X server. */
 export const ON_WAYLAND = process.env.PLUMO_E2E_DISPLAY === 'wayland';
@@ -90,15 +92,19 @@ export function waitForPairingScreen(stack, timeoutMs = 60000) {
   );
 }
 
-/** Starts a private Xvfb of SCREEN_SIZE; its stop goes on cleanups. Resolves with its DISPLAY name. */
+/**
+ * Starts a private Xvfb of SCREEN_SIZE through tests/private-xvfb, which takes a display number no
+ * other run holds (in this network namespace or another); its stop goes on cleanups. Resolves with
+ * its DISPLAY name once the server accepts clients.
+ */
 export async function startXvfb(cleanups) {
-  let number = 140 + (process.pid % 50);
-  while (existsSync(`/tmp/.X${number}-lock`) || existsSync(`/tmp/.X11-unix/X${number}`)) number += 1;
-  const xvfb = spawn('Xvfb', [`:${number}`, '-screen', '0', `${SCREEN_SIZE.width}x${SCREEN_SIZE.height}x24`, '-nolisten', 'tcp'], {
-    stdio: 'ignore',
-  });
+  const screen = `${SCREEN_SIZE.width}x${SCREEN_SIZE.height}x24`;
+  const xvfb = spawn(PRIVATE_XVFB, [screen], { stdio: ['ignore', 'pipe', 'inherit'] });
   cleanups.push(() => stopProcess(xvfb));
-  for (let tries = 0; tries < 100 && !existsSync(`/tmp/.X11-unix/X${number}`); tries++) await sleep(100);
+  const number = await new Promise((resolve, reject) => {
+    createInterface({ input: xvfb.stdout }).once('line', (line) => resolve(Number.parseInt(line, 10)));
+    xvfb.once('exit', (code) => reject(new Error(`Xvfb did not start (private-xvfb ended with status ${code})`)));
+  });
   return `:${number}`;
 }
 

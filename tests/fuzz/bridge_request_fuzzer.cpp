@@ -18,7 +18,7 @@
 #include "host/commands/command_error.h"
 #include "host/events/event_commands.h"
 #include "host/events/event_hub.h"
-#include "host/platform/bridge_message.h"
+#include "host/page/bridge_message.h"
 #include "host/receivers/receiver_commands.h"
 #include "host/receivers/receiver_registry.h"
 #include "tests/fuzz/fuzz_check.h"

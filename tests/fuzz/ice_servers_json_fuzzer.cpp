@@ -16,7 +16,7 @@
 
 #include "receiver/ice_servers_json.h"
 #include "receiver/log.h"
-#include "receiver/sdk/gst/ice_server_uris.h"
+#include "receiver/sdk/gst/ice/ice_server_uris.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/turn_uri_credentials.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "receiver/sdk/gst/session_description_conversion.h"
+#include "receiver/sdk/gst/session/session_description_conversion.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The page-to-host wire format: only requests with the run's key are
 // accepted, and answers carry results or plain error texts.
-#include "host/platform/bridge_message.h"
+#include "host/page/bridge_message.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Where the page's web view may go: our own pages, the addresses the front
 // end leaves for and what lies under them, and nowhere else.
-#include "host/platform/navigation_rule.h"
+#include "host/page/navigation_rule.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The origin a page request is judged by.
-#include "host/platform/page_origin.h"
+#include "host/page/page_origin.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // doubles with each crash in a row up to its cap, and starts over once the
 // page has stayed up after its reload; the notice comes with the third crash
 // in a row and goes with the streak.
-#include "host/platform/page_reload_backoff.h"
+#include "host/page/page_reload_backoff.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The host reads the page build's description of its splash, and says what is
 // wrong with one it cannot draw.
-#include "host/platform/start_splash_look.h"
+#include "host/splash/start_splash_look.h"
 
 #include <gtest/gtest.h>
 

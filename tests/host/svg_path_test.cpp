@@ -1,7 +1,7 @@
 // The mark's path read into steps the host draws with cairo: arcs in centre
 // form that really end where the path says, every command form the reader
 // takes, and paths it refuses rather than draw wrongly.
-#include "host/platform/svg_path.h"
+#include "host/splash/svg_path.h"
 
 #include <gtest/gtest.h>
 

@@ -230,6 +230,21 @@ def window_id():
 
 
 FULL_SCREEN = (0, 0, 1920, 1080)
+
+
+def set_screen_mode(width, height):
+    """Switches the X server's only output to a width x height mode through
+    RandR, as a TV that comes up at another resolution does; the mode is added
+    to the output first when the server lacks it."""
+    name = "%dx%d" % (width, height)
+    modes = subprocess.run(["xrandr", "-q"], capture_output=True, text=True, check=True).stdout.split()
+    if name not in modes:
+        # Blanking figures of a usual shape; Xvfb shows any mode it is given.
+        timings = [width, width + 110, width + 150, width + 370, height, height + 5, height + 10, height + 30]
+        subprocess.run(["xrandr", "--newmode", name, "74.25"] + [str(value) for value in timings],
+                       check=True, capture_output=True)
+        subprocess.run(["xrandr", "--addmode", "screen", name], check=True, capture_output=True)
+    subprocess.run(["xrandr", "--output", "screen", "--mode", name], check=True, capture_output=True)
 START_SPLASH_DOWN = "plumo-tv: the page drew nothing within 10 s; start-up splash taken down"
 
 
@@ -551,6 +566,18 @@ class PlumoTvWindowTest(unittest.TestCase):
                 wait_until(lambda: (x.visible_cursor_pixels() == 0) == hidden,
                            "the pointer at %s is %s (%s)" % (point, "hidden" if hidden else "shown", arguments))
             process.stop()
+
+    def test_a_kiosk_window_follows_the_screen_through_resolution_changes(self):
+        # No window manager sizes the window here: plumo-tv itself must cover
+        # the screen again when the monitor's mode changes, smaller and larger.
+        process = self.start("--kiosk")
+        self.addCleanup(set_screen_mode, 1920, 1080)
+        self.assertEqual(wait_until(main_window, "the kiosk window is shown"), FULL_SCREEN)
+        for width, height in ((1280, 720), (1920, 1080)):
+            set_screen_mode(width, height)
+            wait_until(lambda: main_window() == (0, 0, width, height),
+                       "the window covers the %dx%d screen" % (width, height))
+        self.assertIsNone(process.process.poll())
 
     def test_a_kiosk_window_refuses_to_close(self):
         # A close request, as a window manager's close button sends it, ends a

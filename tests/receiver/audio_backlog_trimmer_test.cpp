@@ -1,5 +1,5 @@
 // Which packets leaving the audio queue are skipped, as the table of waits reads.
-#include "receiver/sdk/gst/audio_backlog_trimmer.h"
+#include "receiver/sdk/gst/media/audio_backlog_trimmer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // When received sound is heard: the probe must find the sink that plays,
 // also inside a bin as autoaudiosink wraps it, and report every buffer's PTS
 // with the time it reaches the sink (a discarding sink has no device delay).
-#include "receiver/sdk/gst/audio_playout_probe.h"
+#include "receiver/sdk/gst/timing/audio_playout_probe.h"
 
 #include <gtest/gtest.h>
 

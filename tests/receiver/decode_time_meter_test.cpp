@@ -1,7 +1,7 @@
 // The decoder's time per frame: each frame that comes out is paired with the
 // moment it went in by its timestamp; frames in parts count from their first
 // part, frames the decoder dropped or that never went in are not counted.
-#include "receiver/sdk/gst/decode_time_meter.h"
+#include "receiver/sdk/gst/timing/decode_time_meter.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // and the statistics it adds to a report.
 #include <gtest/gtest.h>
 
-#include "receiver/sdk/gst/ice_server_uris.h"
-#include "receiver/sdk/gst/jitter_buffer_meter.h"
-#include "receiver/sdk/gst/opus_packet_duration.h"
-#include "receiver/sdk/gst/session_description_conversion.h"
-#include "receiver/sdk/gst/stats_conversion.h"
+#include "receiver/sdk/gst/ice/ice_server_uris.h"
+#include "receiver/sdk/gst/session/session_description_conversion.h"
+#include "receiver/sdk/gst/stats/stats_conversion.h"
+#include "receiver/sdk/gst/timing/jitter_buffer_meter.h"
+#include "receiver/sdk/gst/timing/opus_packet_duration.h"
 
 namespace plumo::gst {
 namespace {

@@ -1,6 +1,6 @@
 // The peer connection on a real webrtcbin, before any peer: what its offer
 // asks for and how its ICE agent is set up.
-#include "receiver/sdk/gst/gst_peer_connection.h"
+#include "receiver/sdk/gst/session/gst_peer_connection.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // on the video pad, for requests pushed up from downstream (depayloader,
 // decoder) and for those sent on the pad itself (the watchdog and the latency
 // guard), and that the requests it held back leave with a later packet.
-#include "receiver/sdk/gst/key_frame_request_limiter.h"
+#include "receiver/sdk/gst/feedback/key_frame_request_limiter.h"
 
 #include <gst/video/video.h>
 #include <gtest/gtest.h>

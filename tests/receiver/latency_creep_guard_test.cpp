@@ -1,13 +1,13 @@
 // When a latency figure counts as crept (tables of one-second readings, ms),
 // and what the guard makes of the jitter buffers' and the skew's readings:
 // which stream catches up, how often, and what it reports afterwards.
-#include "receiver/sdk/gst/latency_creep_guard.h"
+#include "receiver/sdk/gst/timing/latency_creep_guard.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "receiver/sdk/gst/latency_creep_detector.h"
+#include "receiver/sdk/gst/timing/latency_creep_detector.h"
 
 namespace plumo::gst {
 namespace {

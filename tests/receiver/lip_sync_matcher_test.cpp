@@ -1,6 +1,6 @@
 // How long sound or the picture is held back to keep them together, as the
 // table of skew readings (video minus audio, ms) reads.
-#include "receiver/sdk/gst/lip_sync_matcher.h"
+#include "receiver/sdk/gst/timing/lip_sync_matcher.h"
 
 #include <gtest/gtest.h>
 

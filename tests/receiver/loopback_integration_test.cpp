@@ -17,7 +17,7 @@
 
 #include "log_capture.h"
 #include "loopback_session.h"
-#include "receiver/sdk/gst/lip_sync_matcher.h"
+#include "receiver/sdk/gst/timing/lip_sync_matcher.h"
 
 namespace plumo::testing {
 namespace {

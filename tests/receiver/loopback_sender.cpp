@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "receiver/sdk/gst/ice_loopback.h"
-#include "receiver/sdk/gst/promise_reply.h"
+#include "receiver/sdk/gst/ice/ice_loopback.h"
+#include "receiver/sdk/gst/session/promise_reply.h"
 
 namespace plumo::testing {
 namespace {

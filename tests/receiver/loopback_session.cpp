@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "receiver/sdk/gst/gst_peer_connection_factory.h"
+#include "receiver/sdk/gst/session/gst_peer_connection_factory.h"
 
 namespace plumo::testing {
 

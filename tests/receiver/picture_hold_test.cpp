@@ -2,7 +2,7 @@
 // after it came in, none is lost or reordered, a picture waiting under a long
 // hold leaves as soon as the hold is taken back (or the stream is flushed or
 // stopped), and the queue is in the path only while a hold is set.
-#include "receiver/sdk/gst/picture_hold.h"
+#include "receiver/sdk/gst/media/picture_hold.h"
 
 #include <gst/app/gstappsink.h>
 #include <gst/app/gstappsrc.h>

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "host/app/bridge_commands.h"
-#include "host/power/screensaver_inhibitor.h"
+#include "host/platform/linux/screensaver_inhibitor.h"
 #include "log_capture.h"
 #include "loopback_sender.h"
 #include "receiver/plumo_receiver_c.h"

@@ -10,7 +10,7 @@
 #include "loopback_sender.h"
 #include "main_context_pump.h"
 #include "receiver/plumo_receiver_c.h"
-#include "stage_window.h"
+#include "tests/support/stage_window.h"
 
 namespace plumo::testing {
 namespace {
@@ -20,7 +20,7 @@ using Clock = std::chrono::steady_clock;
 
 // The window whose video stage the connected receivers draw into.
 GtkWindow *stage_window() {
-  static GtkWindow *window = present_stage_window(640, 360);
+  static GtkWindow *window = test::present_stage_window(640, 360);
   return window;
 }
 
@@ -113,7 +113,10 @@ ChurnResult run_churn(const ChurnPlan &plan, const ProcessCounts &settled, LogCa
                       const std::function<void(int index)> &progress) {
   ChurnResult warm_up;
   for (int i = 0; i < 4; ++i) run_receiver(stage_of(i, 4), log, warm_up);
-  // GLib's pools keep idle workers a while; the start is taken once they are back.
+  // Pipelines stop on the teardown thread after destroy returns; the counts
+  // are taken only once every stop has finished, here and at the end. GLib's
+  // pools keep idle workers a while; the start is taken once they are back.
+  plumo_receiver_wait_for_teardowns();
   pump_until([] { return false; }, 500ms);
 
   ChurnResult result;
@@ -124,6 +127,7 @@ ChurnResult run_churn(const ChurnPlan &plan, const ProcessCounts &settled, LogCa
     if (progress) progress(i);
   }
   result.seconds = std::chrono::duration<double>(Clock::now() - started).count();
+  plumo_receiver_wait_for_teardowns();
   pump_until([&] { return within(process_counts(), result.before, settled); }, 10s);
   result.after = process_counts();
   return result;

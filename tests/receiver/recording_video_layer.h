@@ -32,6 +32,12 @@ class RecordingVideoLayer final : public VideoLayer {
       stage_ = std::move(stage);
     }
     record("attach");
+    AttachedCallback attached;
+    {
+      std::lock_guard lock(mutex_);
+      attached = attached_;
+    }
+    if (attached) attached();
   }
   void detach() override { record("detach"); }
   void set_custom_frame(const VideoRect &frame) override {
@@ -64,6 +70,11 @@ class RecordingVideoLayer final : public VideoLayer {
   void set_presented_callback(FramePresentedCallback callback) override {
     std::lock_guard lock(mutex_);
     presented_ = std::move(callback);
+  }
+  // Attaches at once: the callback runs before attach_to_stage returns.
+  void set_attached_callback(AttachedCallback callback) override {
+    std::lock_guard lock(mutex_);
+    attached_ = std::move(callback);
   }
 
   // Tells the receiver that the frame with `timestamp_ns` was drawn.
@@ -135,6 +146,7 @@ class RecordingVideoLayer final : public VideoLayer {
   int last_width_ = 0, last_height_ = 0;
   std::optional<int64_t> last_timestamp_ns_;
   FramePresentedCallback presented_;
+  AttachedCallback attached_;
   std::optional<int64_t> display_delay_ns_;
   std::chrono::milliseconds work_per_frame_{0};
 };

@@ -1,6 +1,6 @@
 // Whether something new came from the sender between two readings of the RTP
 // session's sources: their packet counts and their newest sender reports.
-#include "receiver/sdk/gst/sender_activity.h"
+#include "receiver/sdk/gst/stats/sender_activity.h"
 
 #include <gtest/gtest.h>
 

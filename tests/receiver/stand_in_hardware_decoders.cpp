@@ -3,7 +3,7 @@
 #include <atomic>
 #include <memory>
 
-#include "receiver/sdk/gst/video_decoder_choice.h"
+#include "receiver/sdk/gst/media/video_decoder_choice.h"
 
 namespace plumo::testing {
 namespace {

@@ -1,7 +1,7 @@
 // Transport-wide congestion feedback as the phone reads it: which packets each
 // message reports received or lost (late ones included), the arrival times it
 // carries, the chunks it picks, and one message byte for byte.
-#include "receiver/sdk/gst/transport_feedback_recorder.h"
+#include "receiver/sdk/gst/feedback/transport_feedback_recorder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // the session's RTCP and reports a late packet received, and the session
 // never sees the transport-wide number. RTCP is of reduced size, as
 // webrtcbin negotiates it.
-#include "receiver/sdk/gst/transport_feedback_tap.h"
+#include "receiver/sdk/gst/feedback/transport_feedback_tap.h"
 
 #include <gst/app/gstappsink.h>
 #include <gst/app/gstappsrc.h>
@@ -16,7 +16,7 @@
 #include <cstring>
 #include <vector>
 
-#include "receiver/sdk/gst/codec_preferences.h"
+#include "receiver/sdk/gst/codecs/codec_preferences.h"
 #include "transport_feedback_reader.h"
 
 namespace plumo::gst {

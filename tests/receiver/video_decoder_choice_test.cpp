@@ -2,7 +2,7 @@
 // registry with stand-ins for hardware decoders: a hardware decoder that
 // opens, else the next one, else the codec's software decoder, and the reason
 // that the receiver logs.
-#include "receiver/sdk/gst/video_decoder_choice.h"
+#include "receiver/sdk/gst/media/video_decoder_choice.h"
 
 #include <gtest/gtest.h>
 

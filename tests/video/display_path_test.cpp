@@ -1,5 +1,6 @@
-// The run-time choice between the OpenGL and the direct display path: software
-// or missing OpenGL on X11 with shared memory goes direct, a GPU keeps OpenGL,
+// The run-time choice between the OpenGL, the direct and the subsurface
+// display path: software or missing OpenGL on X11 with shared memory goes
+// direct, on Wayland with subsurfaces to a subsurface, a GPU keeps OpenGL,
 // and the environment's switch wins where the display allows it.
 #include "receiver/platform/gtk/display_path.h"
 
@@ -45,6 +46,46 @@ TEST(DisplayPathChoice, SoftwareOrMissingOpenGlGoesDirectWhereTheServerReadsOurS
     EXPECT_EQ(choice.path, c.expected) << c.renderer << " forced=" << (c.forced ? c.forced : "-");
     EXPECT_EQ(choice.reason, c.reason);
   }
+}
+
+// On Wayland the direct path is never there; the subsurface takes its place
+// where the compositor offers one, on the same terms.
+struct WaylandCase {
+  const char *forced;
+  const char *subsurface_problem;  // empty: the subsurface path can show pictures
+  const char *renderer;
+  DisplayPath expected;
+  const char *reason;
+};
+
+TEST(DisplayPathChoice, SoftwareOrMissingOpenGlTakesTheSubsurfaceWhereTheCompositorOffersOne) {
+  constexpr const char *kNoSubcompositor = "the compositor offers no wl_subcompositor";
+  const WaylandCase cases[] = {
+      {nullptr, "", "llvmpipe (LLVM 15.0.6, 256 bits)", DisplayPath::Subsurface,
+       "software OpenGL (llvmpipe (LLVM 15.0.6, 256 bits)), Wayland with subsurfaces and wl_shm"},
+      {nullptr, "", "", DisplayPath::Subsurface, "OpenGL unavailable (no EGL), Wayland with subsurfaces and wl_shm"},
+      {nullptr, "", "Mesa Intel(R) UHD Graphics 620", DisplayPath::OpenGl,
+       "hardware OpenGL (Mesa Intel(R) UHD Graphics 620)"},
+      {nullptr, kNoSubcompositor, "llvmpipe", DisplayPath::OpenGl,
+       "no direct display: not an X11 display; no subsurface: the compositor offers no wl_subcompositor"},
+      {"subsurface", "", "Mesa Intel(R) UHD Graphics 620", DisplayPath::Subsurface, "forced by PLUMO_DISPLAY_PATH"},
+      {"subsurface", kNoSubcompositor, "", DisplayPath::OpenGl,
+       "PLUMO_DISPLAY_PATH asks for subsurface, but the compositor offers no wl_subcompositor"},
+      {"direct", "", "", DisplayPath::OpenGl, "PLUMO_DISPLAY_PATH asks for direct, but not an X11 display"},
+      {"opengl", "", "llvmpipe", DisplayPath::OpenGl, "forced by PLUMO_DISPLAY_PATH"},
+  };
+  for (const WaylandCase &c : cases) {
+    const DisplayPathChoice choice =
+        choose_display_path(c.forced, "not an X11 display", c.renderer, "no EGL", c.subsurface_problem);
+    EXPECT_EQ(choice.path, c.expected) << c.renderer << " forced=" << (c.forced ? c.forced : "-");
+    EXPECT_EQ(choice.reason, c.reason);
+  }
+}
+
+TEST(DisplayPathChoice, TheSubsurfaceIsNeverTakenOnX11) {
+  const DisplayPathChoice choice = choose_display_path("subsurface", "", "llvmpipe", "", kNotWayland);
+  EXPECT_EQ(choice.path, DisplayPath::OpenGl);
+  EXPECT_EQ(choice.reason, "PLUMO_DISPLAY_PATH asks for subsurface, but not a Wayland display");
 }
 
 }  // namespace

@@ -18,9 +18,10 @@
 
 #include "receiver/platform/gtk/glib_main_queue.h"
 #include "receiver/platform/gtk/plumo_video_layer.h"
-#include "receiver/sdk/gst/gst_video_track.h"
-#include "receiver/sdk/gst/media_branches.h"
-#include "tests/video/stage_window.h"
+#include "receiver/sdk/gst/media/gst_video_track.h"
+#include "receiver/sdk/gst/media/media_branches.h"
+#include "tests/support/stage_window.h"
+#include "tests/video/display_readback.h"
 
 namespace plumo {
 namespace {

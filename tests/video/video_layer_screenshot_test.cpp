@@ -14,8 +14,9 @@
 #include "host/platform/gtk/page_rendering.h"
 #include "receiver/platform/gtk/glib_main_queue.h"
 #include "receiver/platform/gtk/plumo_video_layer.h"
+#include "tests/support/stage_window.h"
+#include "tests/video/display_readback.h"
 #include "tests/video/new_web_view.h"
-#include "tests/video/stage_window.h"
 
 namespace plumo {
 namespace {

@@ -1,17 +1,23 @@
-// The video layer on a real GTK stage: where its widget goes, when geometry
-// changes apply, the frame log and dropping frames while the layer is busy.
+// The video layer on a real GTK stage: where its widget goes, when an attach
+// is told, when geometry changes apply, the frame log and dropping frames
+// while the layer is busy.
 // The frame log counts across the process, so CTest runs each test in a
 // process of its own.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "receiver/platform/gtk/display_path.h"
 #include "receiver/platform/gtk/glib_main_queue.h"
+#include "receiver/platform/gtk/gtk_video_stage.h"
 #include "receiver/platform/gtk/plumo_video_layer.h"
 #include "tests/receiver/manual_main_queue.h"
-#include "tests/video/stage_window.h"
+#include "tests/support/stage_window.h"
+#include "tests/video/display_readback.h"
 
 namespace plumo {
 namespace {
@@ -91,6 +97,46 @@ TEST_F(VideoLayerOnStage, WidgetWorkWaitsForTheLayersOwnQueueAndRunsInOrder) {
   EXPECT_NE(layer_widget(window.stage), nullptr);
   queue->run_posted();
   EXPECT_EQ(layer_widget(window.stage), nullptr);
+}
+
+// An attach and the stage it is given: only a live GtkFixed takes the layer.
+struct AttachCase {
+  const char *name;
+  std::function<std::shared_ptr<VideoStage>(StageWindow &window, GtkWidget *not_a_stage)> stage;
+  bool taken;
+};
+
+TEST_F(VideoLayerOnStage, AnAttachIsToldOnlyOnceTheLayerStandsOnItsStage) {
+  GtkWidget *not_a_stage = g_object_ref_sink(gtk_label_new("page"));
+  const std::vector<AttachCase> cases = {
+      {"the window's stage", [](StageWindow &w, GtkWidget *) { return w.video_stage; }, true},
+      {"a stage whose widget is gone",
+       [](StageWindow &, GtkWidget *) {
+         GtkWidget *fixed = g_object_ref_sink(gtk_fixed_new());
+         auto stage = std::make_shared<GtkVideoStage>(fixed);
+         g_object_unref(fixed);
+         return stage;
+       },
+       false},
+      {"a widget that is no GtkFixed",
+       [](StageWindow &, GtkWidget *label) { return std::make_shared<GtkVideoStage>(label); }, false},
+      {"a stage of no GTK window", [](StageWindow &, GtkWidget *) { return std::make_shared<VideoStage>(); }, false},
+  };
+  for (const AttachCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto queue = std::make_shared<testing::ManualMainQueue>();
+    auto layer = std::make_unique<PlumoVideoLayer>(queue);
+    // Whether the layer's widget stood on the window's stage each time an attach was told.
+    std::vector<bool> told;
+    layer->set_attached_callback([&] { told.push_back(layer_widget(window.stage) != nullptr); });
+    layer->attach_to_stage(c.stage(window, not_a_stage));
+    EXPECT_TRUE(told.empty()) << "not before the attach has run";
+    queue->run_posted();
+    EXPECT_EQ(told, c.taken ? std::vector<bool>{true} : std::vector<bool>{});
+    layer.reset();
+    queue->run_posted();
+  }
+  g_object_unref(not_a_stage);
 }
 
 TEST_F(VideoLayerOnStage, CustomFrameSetBeforeAttachIsKeptAndTakenAtTheFirstFrame) {

@@ -20,8 +20,12 @@ export const RECEIVERS = {
   'plumo-tv-no-audio': (run) => startPlumoTv({ ...run, env: { ...run.env, PULSE_SERVER: 'unix:/nonexistent' } }),
   // plumo-tv with its statistics panel over the picture: what the panel costs.
   'plumo-tv-stats': (run) => startPlumoTv(run, ['--stats']),
-  // plumo-tv under a Wayland compositor (weston), on the OpenGL path.
+  // plumo-tv under a Wayland compositor (weston), on the path it picks there (with software
+  // OpenGL, the subsurface of shared-memory buffers).
   'plumo-tv-weston': startPlumoTvOnWeston,
+  // The same on the OpenGL path, which a Wayland box with a GPU takes: what the subsurface saves.
+  'plumo-tv-weston-opengl': (run) =>
+    startPlumoTvOnWeston({ ...run, env: { ...run.env, PLUMO_DISPLAY_PATH: 'opengl' } }),
 };
 
 /** The receivers a run compares unless told otherwise. */

@@ -1,4 +1,5 @@
-// plumo-tv as a Wayland client, on the OpenGL path a Wayland box takes:
+// plumo-tv as a Wayland client, on the path a Wayland box takes (the
+// subsurface with software OpenGL, unless the run's environment forces one):
 // weston (its X11 backend, software renderer) shows its output full size on
 // the bench's X screen, where the grabber reads every receiver's picture, so
 // the figures include the compositor's pass. Weston's CPU counts with the X

@@ -4,9 +4,9 @@
 // service it has found present at start-up, so it answers quickly or not at
 // all; with neither present it refuses at once. The application is looked up
 // when called: GTK's application object exists only while the host runs.
-#include <gtk/gtk.h>
+#include "host/platform/gtk/gtk_idle_inhibitor.h"
 
-#include "host/platform/web_view_host.h"
+#include <gtk/gtk.h>
 
 namespace plumo {
 

@@ -7,11 +7,11 @@
 
 #include "common/gerror_text.h"
 #include "common/gobject_ptr.h"
+#include "host/page/page_origin.h"
 #include "host/platform/gtk/first_frame_load.h"
 #include "host/platform/gtk/main_window.h"
 #include "host/platform/gtk/page_confinement.h"
 #include "host/platform/gtk/page_web_view.h"
-#include "host/platform/page_origin.h"
 #include "host/platform/web_view_host.h"
 
 namespace plumo {

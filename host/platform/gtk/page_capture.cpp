@@ -95,7 +95,8 @@ void snapshot_page(GtkWidget* widget, GtkSnapshot* snapshot) {
   GtkWidget* page = gtk_widget_get_first_child(widget);
   if (!page) return;
   auto* self = PLUMO_PAGE_CAPTURE(widget);
-  if (plumo::display_path(gtk_widget_get_display(widget)) != plumo::DisplayPath::Direct) {
+  const plumo::DisplayPath path = plumo::display_path(gtk_widget_get_display(widget));
+  if (path != plumo::DisplayPath::Direct && path != plumo::DisplayPath::Subsurface) {
     gtk_widget_snapshot_child(widget, page, snapshot);
     return;
   }

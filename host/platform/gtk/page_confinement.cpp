@@ -3,8 +3,8 @@
 #include <string>
 
 #include "host/commands/log_text.h"
-#include "host/platform/navigation_rule.h"
-#include "host/platform/page_origin.h"
+#include "host/page/navigation_rule.h"
+#include "host/page/page_origin.h"
 
 namespace plumo {
 

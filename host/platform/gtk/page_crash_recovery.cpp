@@ -1,6 +1,6 @@
 #include "host/platform/gtk/page_crash_recovery.h"
 
-#include "host/platform/page_reload_backoff.h"
+#include "host/page/page_reload_backoff.h"
 
 namespace plumo {
 

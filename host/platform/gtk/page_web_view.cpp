@@ -4,12 +4,12 @@
 
 #include "common/gerror_text.h"
 #include "common/gobject_ptr.h"
-#include "host/platform/bridge_message.h"
+#include "host/page/bridge_message.h"
+#include "host/page/page_origin.h"
 #include "host/platform/gtk/host_bridge_script.h"
 #include "host/platform/gtk/page_confinement.h"
 #include "host/platform/gtk/page_crash_recovery.h"
 #include "host/platform/gtk/page_rendering.h"
-#include "host/platform/page_origin.h"
 
 namespace plumo {
 

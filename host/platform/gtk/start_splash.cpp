@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "host/platform/splash_layout.h"
+#include "host/splash/splash_layout.h"
 
 G_DECLARE_FINAL_TYPE(PlumoStartSplash, plumo_start_splash, PLUMO, START_SPLASH, GtkWidget)
 

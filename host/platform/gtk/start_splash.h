@@ -13,7 +13,7 @@
 
 #include <gtk/gtk.h>
 
-#include "host/platform/start_splash_look.h"
+#include "host/splash/start_splash_look.h"
 
 namespace plumo {
 

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "receiver/platform/gtk/x11_shm_output.h"
@@ -15,6 +16,9 @@ namespace plumo {
 namespace {
 
 constexpr int kPresentingNice = -10;
+// How often the page is looked at for changes where its repaints do not
+// reach the screen over the picture.
+constexpr std::chrono::milliseconds kPageCheck{50};
 
 }  // namespace
 
@@ -50,12 +54,16 @@ struct DirectPresenter::I420Copy {
 std::unique_ptr<DirectPresenter> DirectPresenter::start(const std::string &display_name, std::string *error) {
   std::unique_ptr<X11ShmOutput> output = X11ShmOutput::connect(display_name, error);
   if (!output) return nullptr;
+  return start(std::move(output));
+}
+
+std::unique_ptr<DirectPresenter> DirectPresenter::start(std::unique_ptr<PictureOutput> output) {
   std::unique_ptr<DirectPresenter> presenter(new DirectPresenter(std::move(output)));
   presenter->thread_ = std::thread([raw = presenter.get()] { raw->run(); });
   return presenter;
 }
 
-DirectPresenter::DirectPresenter(std::unique_ptr<X11ShmOutput> output)
+DirectPresenter::DirectPresenter(std::unique_ptr<PictureOutput> output)
     : output_(std::move(output)), pending_(std::make_unique<I420Copy>()), working_(std::make_unique<I420Copy>()) {}
 
 DirectPresenter::~DirectPresenter() {
@@ -133,7 +141,14 @@ void DirectPresenter::run() {
   setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kPresentingNice);
   std::unique_lock lock(mutex_);
   while (true) {
-    wake_.wait(lock, [this] { return stopping_ || (!given_up_ && (pending_full_ || present_again_)); });
+    const auto due = [this] { return stopping_ || (!given_up_ && (pending_full_ || present_again_)); };
+    if (output_->hides_page_repaints()) {
+      // The page is looked at between frames too: a still picture may get
+      // no other frame, and the page's change must still show over it.
+      while (!due() && !page_changed_over_picture()) wake_.wait_for(lock, kPageCheck);
+    } else {
+      wake_.wait(lock, due);
+    }
     if (stopping_) return;
     // Without a new frame, the last one (still in working_) is presented again.
     const bool new_frame = pending_full_;
@@ -160,6 +175,12 @@ void DirectPresenter::run() {
   }
 }
 
+// Under the mutex: whether the page drawn over the picture on screen is no
+// longer the page.
+bool DirectPresenter::page_changed_over_picture() const {
+  return !given_up_ && shown_image_ >= 0 && current_page_image() != shown_page_;
+}
+
 // Presenting thread: converts into the image not on screen, puts it, and
 // makes it the one on screen.
 bool DirectPresenter::present(const I420Copy &frame, const PresentTarget &target) {
@@ -171,10 +192,12 @@ bool DirectPresenter::present(const I420Copy &frame, const PresentTarget &target
   }
   const BgrxImageView image = output_->image(index, target.width, target.height);
   if (!image.pixels || !converter_.convert(frame.view, target.quarter_turns, image)) return false;
-  // The page goes over the picture for the put; what it covers is kept for
+  // Where the put replaces the window's pixels, the page goes over the
+  // picture for the put; what it covers is kept for
   // copy_presented, which gives GTK the bare picture to draw beneath the page.
   PageImage::Saved &under_page = under_page_[index];
-  if (const std::shared_ptr<const PageImage> page = current_page_image()) {
+  const std::shared_ptr<const PageImage> page = output_->covers_page() ? current_page_image() : nullptr;
+  if (page) {
     page->blend_over(image, target.x, target.y, &under_page);
   } else {
     under_page.spans.clear();
@@ -184,6 +207,7 @@ bool DirectPresenter::present(const I420Copy &frame, const PresentTarget &target
   std::lock_guard lock(mutex_);
   shown_image_ = index;
   shown_ = image;
+  shown_page_ = page;
   return true;
 }
 

@@ -27,7 +27,8 @@
 #include <thread>
 #include <vector>
 
-#include "receiver/platform/gtk/x11_shm_output.h"
+#include "receiver/platform/gtk/frame_intake.h"
+#include "receiver/platform/gtk/picture_output.h"
 #include "receiver/video/frame_converter.h"
 #include "receiver/video/i420_frame.h"
 #include "receiver/video/nv12_frame.h"
@@ -38,6 +39,8 @@ namespace plumo {
 
 // Where a layer's picture goes: a rectangle of an X window, in the window's
 // pixels (top-left origin), and the picture's quarter turns counter-clockwise.
+// An output that holds its own surface takes any window but none, and only
+// the size and turn.
 struct PresentTarget {
   uint32_t window = 0;  // none: frames are dropped
   int x = 0, y = 0, width = 0, height = 0;
@@ -51,13 +54,15 @@ struct PresentedPicture {
   std::vector<uint8_t> pixels;
 };
 
-class DirectPresenter {
+class DirectPresenter final : public FrameIntake {
  public:
   // Connects to the X display `display_name`; null, with the reason, when
   // the display has no MIT-SHM.
   static std::unique_ptr<DirectPresenter> start(const std::string &display_name, std::string *error);
+  // Presents through `output`.
+  static std::unique_ptr<DirectPresenter> start(std::unique_ptr<PictureOutput> output);
   // Stops the presenting thread; a frame being presented is finished first.
-  ~DirectPresenter();
+  ~DirectPresenter() override;
   DirectPresenter(const DirectPresenter &) = delete;
   DirectPresenter &operator=(const DirectPresenter &) = delete;
 
@@ -65,7 +70,7 @@ class DirectPresenter {
   void set_target(const PresentTarget &target);
   // Streaming thread: copies `frame` for presentation, replacing a frame not
   // presented yet. Returns false when the frame has unusable planes.
-  bool submit(const I420FrameView &frame);
+  bool submit(const I420FrameView &frame) override;
   // Any thread: `callback` runs on the presenting thread once for each
   // submitted frame that carries a timestamp, right after its put is done.
   void set_presented_callback(FramePresentedCallback callback);
@@ -82,34 +87,36 @@ class DirectPresenter {
   std::unique_ptr<Nv12Frame> newest_frame() const;
   // Any thread: whether the previous frame has been taken for presentation
   // (the layer is ready for more).
-  bool ready() const;
+  bool ready() const override;
   // Any thread: copies the picture last put on screen into `picture`;
   // false when nothing has been presented yet.
   bool copy_presented(PresentedPicture *picture) const;
 
  private:
   struct I420Copy;
-  explicit DirectPresenter(std::unique_ptr<X11ShmOutput> output);
+  explicit DirectPresenter(std::unique_ptr<PictureOutput> output);
   void run();
+  bool page_changed_over_picture() const;
   bool present(const I420Copy &frame, const PresentTarget &target);
 
-  std::unique_ptr<X11ShmOutput> output_;  // presenting thread only
-  FrameConverter converter_;              // presenting thread only
+  std::unique_ptr<PictureOutput> output_;  // presenting thread only
+  FrameConverter converter_;               // presenting thread only
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
-  bool stopping_ = false;              // guarded
-  PresentTarget target_;               // guarded
-  std::unique_ptr<I420Copy> pending_;  // guarded; the frame waiting to be presented
-  bool pending_full_ = false;          // guarded
-  bool present_again_ = false;         // guarded; the target changed under the picture on screen
-  bool has_frame_ = false;             // guarded; working_ holds a frame
-  int shown_image_ = -1;               // guarded; the output image on screen, the page blended in
-  BgrxImageView shown_{};              // guarded; its pixels, which only change once it is not shown
+  bool stopping_ = false;                        // guarded
+  PresentTarget target_;                         // guarded
+  std::unique_ptr<I420Copy> pending_;            // guarded; the frame waiting to be presented
+  bool pending_full_ = false;                    // guarded
+  bool present_again_ = false;                   // guarded; the target changed under the picture on screen
+  bool has_frame_ = false;                       // guarded; working_ holds a frame
+  int shown_image_ = -1;                         // guarded; the output image on screen, the page blended in
+  std::shared_ptr<const PageImage> shown_page_;  // guarded; the page blended into it
+  BgrxImageView shown_{};                        // guarded; its pixels, which only change once it is not shown
   // For each output image, its picture's pixels from under the page; the
   // presenting thread writes the one of the image not shown, and reads of the
   // shown one are guarded.
-  PageImage::Saved under_page_[X11ShmOutput::kImages];
+  PageImage::Saved under_page_[PictureOutput::kImages];
   FramePresentedCallback presented_;   // guarded
   FailedCallback failed_;              // guarded
   bool given_up_ = false;              // guarded; from then on working_ is no longer the presenting thread's

@@ -9,8 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <tuple>
 
+#include "common/gerror_text.h"
 #include "receiver/log.h"
+#include "receiver/platform/gtk/wayland_shm_output.h"
 #include "receiver/platform/gtk/x11_shm_output.h"
 
 #ifdef GDK_WINDOWING_X11
@@ -42,6 +45,14 @@ std::string direct_path_problem(GdkDisplay *display) {
 #endif
 }
 
+// Why the subsurface path cannot show pictures on `display`, or empty when
+// it can.
+std::string subsurface_path_problem(GdkDisplay *display) {
+  std::string problem;
+  if (WaylandShmOutput::connect(display, &problem)) return {};
+  return problem;
+}
+
 // The renderer's name from a context made for the purpose, or empty with
 // the reason in `problem`.
 std::string gl_renderer_of(GdkDisplay *display, std::string *problem) {
@@ -56,8 +67,7 @@ std::string gl_renderer_of(GdkDisplay *display, std::string *problem) {
     if (renderer.empty()) *problem = "OpenGL names no renderer";
     return renderer;
   }
-  *problem = error ? error->message : "no OpenGL context";
-  if (error) g_error_free(error);
+  *problem = take_error_text(error, "no OpenGL context");
   if (context) g_object_unref(context);
   return {};
 }
@@ -65,17 +75,29 @@ std::string gl_renderer_of(GdkDisplay *display, std::string *problem) {
 }  // namespace
 
 DisplayPathChoice choose_display_path(const char *forced, const std::string &direct_problem,
-                                      const std::string &gl_renderer, const std::string &gl_problem) {
+                                      const std::string &gl_renderer, const std::string &gl_problem,
+                                      const std::string &subsurface_problem) {
   if (forced && std::strcmp(forced, "opengl") == 0) return {DisplayPath::OpenGl, "forced by PLUMO_DISPLAY_PATH"};
-  if (forced && std::strcmp(forced, "direct") == 0) {
-    if (direct_problem.empty()) return {DisplayPath::Direct, "forced by PLUMO_DISPLAY_PATH"};
-    return {DisplayPath::OpenGl, "PLUMO_DISPLAY_PATH asks for direct, but " + direct_problem};
+  for (const auto &[name, path, problem] : {std::tuple{"direct", DisplayPath::Direct, &direct_problem},
+                                            std::tuple{"subsurface", DisplayPath::Subsurface, &subsurface_problem}}) {
+    if (!forced || std::strcmp(forced, name) != 0) continue;
+    if (problem->empty()) return {path, "forced by PLUMO_DISPLAY_PATH"};
+    return {DisplayPath::OpenGl, std::string("PLUMO_DISPLAY_PATH asks for ") + name + ", but " + *problem};
   }
-  if (!direct_problem.empty()) return {DisplayPath::OpenGl, "no direct display: " + direct_problem};
-  const std::string display = "X11 with MIT-SHM";
-  if (gl_renderer.empty()) return {DisplayPath::Direct, "OpenGL unavailable (" + gl_problem + "), " + display};
+  DisplayPath shared_memory = DisplayPath::Direct;
+  std::string display = "X11 with MIT-SHM";
+  if (!direct_problem.empty()) {
+    if (!subsurface_problem.empty()) {
+      std::string reason = "no direct display: " + direct_problem;
+      if (subsurface_problem != kNotWayland) reason += "; no subsurface: " + subsurface_problem;
+      return {DisplayPath::OpenGl, reason};
+    }
+    shared_memory = DisplayPath::Subsurface;
+    display = "Wayland with subsurfaces and wl_shm";
+  }
+  if (gl_renderer.empty()) return {shared_memory, "OpenGL unavailable (" + gl_problem + "), " + display};
   if (is_software_renderer(gl_renderer)) {
-    return {DisplayPath::Direct, "software OpenGL (" + gl_renderer + "), " + display};
+    return {shared_memory, "software OpenGL (" + gl_renderer + "), " + display};
   }
   return {DisplayPath::OpenGl, "hardware OpenGL (" + gl_renderer + ")"};
 }
@@ -86,8 +108,10 @@ namespace {
 std::optional<DisplayPath> chosen;
 
 void log_choice(const DisplayPathChoice &choice) {
-  log_line("[PlumoVideoLayer] Display path: %s (%s)", choice.path == DisplayPath::Direct ? "direct" : "OpenGL",
-           choice.reason.c_str());
+  const char *name = choice.path == DisplayPath::Direct       ? "direct"
+                     : choice.path == DisplayPath::Subsurface ? "subsurface"
+                                                              : "OpenGL";
+  log_line("[PlumoVideoLayer] Display path: %s (%s)", name, choice.reason.c_str());
 }
 
 }  // namespace
@@ -97,10 +121,13 @@ DisplayPath display_path(GdkDisplay *display) {
   const char *forced = std::getenv("PLUMO_DISPLAY_PATH");
   const bool forced_opengl = forced && std::strcmp(forced, "opengl") == 0;
   const std::string direct_problem = forced_opengl ? std::string() : direct_path_problem(display);
+  const std::string subsurface_problem =
+      forced_opengl || direct_problem.empty() ? std::string(kNotWayland) : subsurface_path_problem(display);
   std::string problem;
   // Only the automatic choice between two usable paths needs to look at OpenGL.
-  const std::string renderer = forced || !direct_problem.empty() ? std::string() : gl_renderer_of(display, &problem);
-  const DisplayPathChoice choice = choose_display_path(forced, direct_problem, renderer, problem);
+  const bool shared_memory = direct_problem.empty() || subsurface_problem.empty();
+  const std::string renderer = forced || !shared_memory ? std::string() : gl_renderer_of(display, &problem);
+  const DisplayPathChoice choice = choose_display_path(forced, direct_problem, renderer, problem, subsurface_problem);
   chosen = choice.path;
   log_choice(choice);
   return *chosen;
@@ -108,8 +135,9 @@ DisplayPath display_path(GdkDisplay *display) {
 
 void fall_back_to_opengl(const std::string &reason) {
   if (chosen == DisplayPath::OpenGl) return;
+  const char *failed = chosen == DisplayPath::Subsurface ? "subsurface" : "direct display";
   chosen = DisplayPath::OpenGl;
-  log_choice({DisplayPath::OpenGl, "the direct display failed: " + reason});
+  log_choice({DisplayPath::OpenGl, std::string("the ") + failed + " failed: " + reason});
 }
 
 bool opengl_is_software(GdkDisplay *display) {

@@ -11,9 +11,13 @@
 //   read this process's shared memory (a remote server or one in another IPC
 //   namespace cannot) and its screen takes BGRx pixels: otherwise every frame
 //   would be dropped on a black window, so OpenGL draws instead.
+// - Subsurface: the same on a Wayland display, each frame put in a
+//   shared-memory buffer of a subsurface beneath the window
+//   (WaylandLayerPath). Chosen when OpenGL is software, missing or failing
+//   and the compositor offers wl_subcompositor and wl_shm.
 //
-// PLUMO_DISPLAY_PATH=direct or =opengl in the environment forces a path (the
-// tests run both); it is read once, at the first choice.
+// PLUMO_DISPLAY_PATH=direct, =subsurface or =opengl in the environment
+// forces a path (the tests run each); it is read once, at the first choice.
 #ifndef PLUMO_RECEIVER_PLATFORM_GTK_DISPLAY_PATH_H
 #define PLUMO_RECEIVER_PLATFORM_GTK_DISPLAY_PATH_H
 
@@ -23,7 +27,10 @@ typedef struct _GdkDisplay GdkDisplay;
 
 namespace plumo {
 
-enum class DisplayPath { OpenGl, Direct };
+enum class DisplayPath { OpenGl, Direct, Subsurface };
+
+// Why the subsurface path cannot be had on an X11 display.
+inline constexpr const char *kNotWayland = "not a Wayland display";
 
 struct DisplayPathChoice {
   DisplayPath path;
@@ -33,15 +40,18 @@ struct DisplayPathChoice {
 // The reasoning alone, for tests: `forced` is the environment's value (or
 // null), `direct_problem` why the direct path cannot show pictures (empty
 // when it can), and `gl_renderer` the OpenGL renderer's name (empty when
-// OpenGL is missing or fails; `gl_problem` then says why).
+// OpenGL is missing or fails; `gl_problem` then says why), and
+// `subsurface_problem` why the subsurface path cannot (empty when it can).
 DisplayPathChoice choose_display_path(const char *forced, const std::string &direct_problem,
-                                      const std::string &gl_renderer, const std::string &gl_problem);
+                                      const std::string &gl_renderer, const std::string &gl_problem,
+                                      const std::string &subsurface_problem = kNotWayland);
 
 // Main thread: the process's path on `display`, decided at the first call.
 DisplayPath display_path(GdkDisplay *display);
 
-// Main thread: the direct path failed for good after it was chosen (`reason`
-// says how); layers made from now on draw with OpenGL. Logged like the choice.
+// Main thread: the direct or subsurface path failed for good after it was
+// chosen (`reason` says how); layers made from now on draw with OpenGL.
+// Logged like the choice.
 void fall_back_to_opengl(const std::string &reason);
 
 // Main thread: whether OpenGL on `display` is software or missing (asked of

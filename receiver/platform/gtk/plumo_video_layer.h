@@ -2,19 +2,17 @@
 // window, beneath the transparent web view, at the rectangle and rotation the
 // page chooses.
 //
-// Frames take the display path chosen for the process (display_path.h). On
-// the OpenGL path each frame is converted on the streaming thread to
-// bi-planar 4:2:0 (NV12) and left in a one-slot mailbox for the main thread,
-// which draws it in a GtkGLArea. On the direct path the layer's
-// DirectPresenter converts it and puts it on the window at once; should that
-// fail for good (no shared memory for the window's images, a window of
-// another pixel layout), the layer changes to the OpenGL path in place,
-// with the newest frame, rather than drop every frame on a black window.
-// Either way a newer frame replaces one not yet drawn, so the picture is
-// always the newest frame and nothing queues up behind a slow display. The widget, its
-// placement on the stage and the rotation change only on the main thread, in
-// the order requested; each frame queues a check there that keeps the layer
-// at its rectangle.
+// At its first attach the layer takes the display path chosen for the
+// process (display_path.h): an OpenGlLayerPath, a DirectLayerPath or a
+// WaylandLayerPath. Should the direct or subsurface path fail for good later
+// (no shared memory for the window's images, a window of another pixel
+// layout, a lost connection), the layer changes to the OpenGL
+// path in place, with the newest frame, rather than drop every frame on a
+// black window. Either way a newer frame replaces one not yet drawn, so the
+// picture is always the newest frame and nothing queues up behind a slow
+// display. The widget, its placement on the stage and the rotation change
+// only on the main thread, in the order requested; each frame queues a check
+// there that keeps the layer at its rectangle.
 //
 // Main-thread work goes through the main queue it is given, so that tests can
 // drive it by hand. Destroying the object detaches the layer; the queued
@@ -43,6 +41,7 @@ class PlumoVideoLayer final : public VideoLayer {
   void set_rotation_degrees(int32_t degrees) override;
   void display_frame(const I420FrameView &frame) override;
   void set_presented_callback(FramePresentedCallback callback) override;
+  void set_attached_callback(AttachedCallback callback) override;
 
   struct State;
 

@@ -1,4 +1,4 @@
-// Where on the X window a layer's box on the stage lies, in the window's own
+// Where on the window a layer's box on the stage lies, in the window's own
 // pixels: the stage's offset in the window, the box, the surface's offset
 // (client-side decorations) and its scale. Main thread only.
 #ifndef PLUMO_RECEIVER_PLATFORM_GTK_PRESENT_TARGET_H
@@ -16,6 +16,10 @@ namespace plumo {
 // The target for `box` on `stage`, turned by `degrees`; no window when the
 // stage is not on a realised X11 window.
 PresentTarget present_target_of(GtkWidget *stage, const StageBox &box, int32_t degrees);
+
+// The realised surface `stage` is on, with the top-left of `box` in it in
+// surface coordinates in `x`, `y`; null when the stage is on none.
+GdkSurface *surface_point_of(GtkWidget *stage, const StageBox &box, double *x, double *y);
 
 }  // namespace plumo
 

@@ -14,35 +14,37 @@
 #include <memory>
 #include <string>
 
-#include "receiver/video/frame_converter.h"
+#include "receiver/platform/gtk/picture_output.h"
 
 namespace plumo {
 
-class X11ShmOutput {
+class X11ShmOutput final : public PictureOutput {
  public:
-  static constexpr int kImages = 2;
-
   // Connects to `display_name`; null, with the reason, when the display
   // cannot be reached, has no MIT-SHM, cannot read this process's shared
   // memory (a remote server, another IPC namespace), or its screen's visual
   // takes pixels in another layout than BGRx. Windows of another visual
   // are refused at put().
   static std::unique_ptr<X11ShmOutput> connect(const std::string &display_name, std::string *error);
-  ~X11ShmOutput();
+  ~X11ShmOutput() override;
   X11ShmOutput(const X11ShmOutput &) = delete;
   X11ShmOutput &operator=(const X11ShmOutput &) = delete;
 
   // Image `index` (0..kImages-1) at `width` x `height`; its pixels are kept
   // while the size stays. A null view when shared memory cannot be had.
-  BgrxImageView image(int index, int width, int height);
+  BgrxImageView image(int index, int width, int height) override;
   // Copies image `index` to (`x`, `y`) of `window` and returns once the
   // server has read it, so the image may be written again. False when the
   // window is gone, its visual is not BGRx, or the connection failed.
-  bool put(int index, uint32_t window, int x, int y);
+  bool put(int index, uint32_t window, int x, int y) override;
   // Why image() or put() failed for good (no shared memory of the size
   // asked for, a window whose visual is not BGRx), or empty: a window that
   // went away is no lasting failure.
-  const std::string &lasting_problem() const;
+  const std::string &lasting_problem() const override;
+  // The put replaces the window's pixels, the page's included.
+  bool covers_page() const override { return true; }
+  // GTK's repaint of the page goes over the picture (DirectVideoWidget).
+  bool hides_page_repaints() const override { return false; }
 
  private:
   struct Connection;

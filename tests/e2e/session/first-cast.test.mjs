@@ -8,6 +8,7 @@ import { spawn } from 'node:child_process';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { createInterface } from 'node:readline';
 import { startBackendSim } from '../../../tools/backend-sim/index.js';
 import { BackendControl } from '../../../tools/backend-sim/control-client.js';
@@ -15,6 +16,7 @@ import { serveFolder, startPhoneSim } from '../../../tools/phone-sim/index.js';
 import { buildSessionPage } from './build-session-page.mjs';
 
 const PLUMO_TV = process.env.PLUMO_TV;
+const RUN_UNDER_XVFB = fileURLToPath(new URL('../../run-under-xvfb', import.meta.url));
 const PHONE_IP = '10.20.30.40';
 const TOKEN = 'first-cast-token';
 const TAG = '[NativeSessionTransport:primary]';
@@ -45,11 +47,10 @@ after(async () => {
 /** Runs plumo-tv on a private X display; collects its standard output lines. */
 function startScreen(url) {
   const child = spawn(
-    'xvfb-run',
+    RUN_UNDER_XVFB,
     [
-      '-a',
-      '-s',
-      '-screen 0 1280x720x24',
+      '--screen',
+      '1280x720x24',
       PLUMO_TV,
       '--dev-windowed',
       `--dev-url=${url}`,

@@ -2,7 +2,7 @@
 // stand-in of the freedesktop screen saver service. Runs inside its own
 // session bus (dbus-run-session); each test starts and stops the mock. The
 // WithoutASessionBus cases run in a process that has no bus at all.
-#include "host/power/screensaver_inhibitor.h"
+#include "host/platform/linux/screensaver_inhibitor.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "host/power/x11_screen_saver_suspension.h"
+#include "host/platform/linux/x11_screen_saver_suspension.h"
 
 int main() {
   plumo::X11ScreenSaverSuspension suspension;

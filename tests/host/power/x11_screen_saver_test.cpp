@@ -1,4 +1,4 @@
-// The last-resort power assertion on a bare X server (run under xvfb-run):
+// The last-resort power assertion on a bare X server (run under tests/run-under-xvfb):
 // while held, `xset q` shows the screen saver's timeout off; after release,
 // as it was before, also when a holder was killed mid-hold. Xvfb has no DPMS
 // extension, so DPMS is left alone here.
@@ -12,7 +12,7 @@
 #include <regex>
 #include <string>
 
-#include "host/power/x11_screen_saver_suspension.h"
+#include "host/platform/linux/x11_screen_saver_suspension.h"
 
 // Xlib last: its macros (None, Bool) clash with GoogleTest's names.
 #include <X11/Xlib.h>
