@@ -14,6 +14,7 @@ import { startAudioOutput } from '../tests/e2e/audio-output.js';
 import { Screenshots } from '../tests/e2e/screenshots.js';
 import { SCREEN_SIZE, startLocalBackend, startXvfb } from '../tests/e2e/stack.js';
 import { startGstPhones } from './glass/gst-phone.js';
+import { startPipeWireOutput } from './glass/pipewire-output.js';
 import { RECEIVERS } from './glass/receivers/index.js';
 import { startStripeGrabber } from './glass/stripe-grabber.js';
 
@@ -82,7 +83,8 @@ export async function inRunFolder(name, keep, log, body) {
  * phone, 'browser' (the phone simulator's page) or 'gst' (bench/glass/gst_phone); phoneOptions:
  * more of the phone's options (its sound, how it sends); picture {width, height, fps}; binaries
  * {plumoTv, stripeGrabber, floorReceiver, gstPhone}; grabPeriodUs between grabs (the grabber's own when not
- * given); logs and state go to dir. Resolves once the first frame has shown, with {display, audio (see
+ * given); audioServer: what the receiver plays to, 'pulseaudio' (default) or 'pipewire' (its Pulse
+ * server); logs and state go to dir. Resolves once the first frame has shown, with {display, audio (see
  * startAudioOutput), shown (see receivers/index.js), phone, grabber}.
  */
 export async function startReceivingRun({
@@ -93,12 +95,13 @@ export async function startReceivingRun({
   picture,
   binaries,
   grabPeriodUs,
+  audioServer = 'pulseaudio',
   dir,
   cleanups,
   log,
 }) {
   const display = await startXvfb(cleanups);
-  const audio = await startAudioOutput(dir);
+  const audio = await (audioServer === 'pipewire' ? startPipeWireOutput : startAudioOutput)(dir);
   cleanups.push(() => audio.close());
   const sim = await startLocalBackend(dir, cleanups);
   const phones =

@@ -15,14 +15,13 @@
 #include <gst/sdp/sdp.h>
 #include <gst/webrtc/webrtc.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-#include <thread>
 
+#include "floor_conversion.h"
 #include "json_lines.h"
 #include "receiver/sdk/gst/codecs/codec_preferences.h"
 #include "receiver/sdk/gst/ice/ice_loopback.h"
@@ -105,30 +104,14 @@ void Apply(Floor& floor, const nlohmann::json& message) {
   }
 }
 
-// The conversion to the screen's format, scaled to "WxH" in the same pass
-// when given, with the settings of plumo-tv's own conversion (linear
-// resampling, no dithering, up to four threads), so that the floor scales as
-// cheaply as the receiver may; nothing for a malformed size.
-std::optional<std::string> Conversion(const std::string& size) {
-  if (size.empty()) return "videoconvert";
-  int width = 0;
-  int height = 0;
-  char tail = '\0';
-  if (std::sscanf(size.c_str(), "%dx%d%c", &width, &height, &tail) != 2 || width <= 0 || height <= 0) {
-    return std::nullopt;
-  }
-  return "videoconvertscale method=bilinear chroma-resampler=linear dither=none n-threads=" +
-         std::to_string(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)) +
-         " ! video/x-raw,width=" + std::to_string(width) + ",height=" + std::to_string(height);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   gst_init(&argc, &argv);
   const std::string codec = (argc == 3 || argc == 5) && std::strcmp(argv[1], "--codec") == 0 ? argv[2] : "";
-  std::optional<std::string> conversion = Conversion("");
-  if (argc == 5) conversion = std::strcmp(argv[3], "--scale-to") == 0 ? Conversion(argv[4]) : std::nullopt;
+  std::optional<std::string> conversion = plumo::bench::FloorConversion("");
+  if (argc == 5)
+    conversion = std::strcmp(argv[3], "--scale-to") == 0 ? plumo::bench::FloorConversion(argv[4]) : std::nullopt;
   Floor floor;
   const std::string show = conversion.value_or("") + " ! ximagesink sync=false";
   if (codec == "H264" && conversion) {

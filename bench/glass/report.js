@@ -1,12 +1,14 @@
 // The benchmark's table: runs of the same case and receiver pooled over the
 // rounds, one markdown row each, with ratios to Chromium's figures from the
-// same benchmark (absolute times move with the machine's load; ratios hold),
+// same benchmark (Chromium taking the video only where the run has it: with
+// sound it holds its picture back for lip sync) (absolute times move with the machine's load; ratios hold),
 // pooled and round by round (each run against the reference's run of the
 // same round), and the runs whose sender did not send what its case says.
 import { percentile, runFigures } from './glass-figures.js';
 import { fixed, toMarkdownTable } from '../markdown-table.js';
 
-const REFERENCE = 'chromium';
+// The reference of a case: the first of these the run measured it with.
+export const REFERENCES = ['chromium-video', 'chromium'];
 // A run whose sender's bitrate is further than this from its case's median is flagged.
 const BITRATE_TOLERANCE = 0.1;
 
@@ -108,9 +110,11 @@ export function markdownTable(rows) {
   ];
   const flagged = flaggedRuns(rows);
   const lines = rows.map((row) => {
-    const referenceRow = rows.find(
-      (other) => other.receiver === REFERENCE && other.codec === row.codec && other.picture.name === row.picture.name,
-    );
+    const referenceRow = REFERENCES.map((name) =>
+      rows.find(
+        (other) => other.receiver === name && other.codec === row.codec && other.picture.name === row.picture.name,
+      ),
+    ).find(Boolean);
     const reference = referenceRow && pooledFigures(referenceRow.runs);
     const f = pooledFigures(row.runs);
     const bitrate = percentile(

@@ -15,7 +15,8 @@ import { treeUdpDrops } from './udp-drops.js';
 const SEND_BITRATE = 5_000_000;
 
 /**
- * receiver: a RECEIVERS key; codec 'H264' | 'VP8'; sender 'browser' | 'gst' (see startReceivingRun);
+ * receiver: a RECEIVERS key; codec 'H264' | 'VP8'; sender 'browser' | 'gst' and audioServer 'pulseaudio' |
+ * 'pipewire' (see startReceivingRun);
  * picture {width, height, fps}; seconds measured after warmupSeconds; binaries {plumoTv, stripeGrabber,
  * floorReceiver, gstPhone}; keepDir keeps the run's logs. Resolves with what the window measured:
  * {frameLatencyMs, framesSent, framesExpected (at the picture's frame rate), sender (the phone's counters over
@@ -29,6 +30,7 @@ export async function runOnce({
   receiver,
   codec,
   sender = 'browser',
+  audioServer,
   picture,
   seconds,
   warmupSeconds,
@@ -46,6 +48,7 @@ export async function runOnce({
       receiver,
       codec,
       sender,
+      audioServer,
       phoneOptions: {
         sound: 'beeps',
         send: { codec, maxBitrate: SEND_BITRATE },

@@ -8,7 +8,7 @@ import { writeSync } from 'node:fs';
 import { writeFile } from 'node:fs/promises';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
-import { markdownTable, pooledFigures } from './report.js';
+import { markdownTable, pooledFigures, REFERENCES } from './report.js';
 import { DEFAULT_RECEIVERS, RECEIVERS } from './receivers/index.js';
 import { runOnce } from './run-once.js';
 import { receiverOrder } from './run-order.js';
@@ -28,16 +28,18 @@ const TABLE_FD = Number(process.env.BENCH_TABLE_FD ?? 1);
 const USAGE = `usage: bench/glass/run [options]
   --plumo-tv PATH      the plumo-tv to measure (default build/host/plumo-tv)
   --build DIR          the build tree with the bench programs (default build)
-  --receivers LIST     of ${Object.keys(RECEIVERS).join(',')} (default ${DEFAULT_RECEIVERS.join(',')})
+  --receivers LIST     of ${Object.keys(RECEIVERS).join(',')} (default ${DEFAULT_RECEIVERS.join(',')});
+                       ratios are to the first of ${REFERENCES.join(', ')} in the run
   --codecs LIST        of H264,VP8 (default both)
   --sender S           the phone: browser (default) or gst (a GStreamer pipeline, for 60 frames a second)
+  --audio-server S     what the receivers play to: pulseaudio (default) or pipewire (its Pulse server)
   --pictures LIST      of ${Object.keys(PICTURES).join(',')} (default ${DEFAULT_PICTURES.browser} from the
                        browser, ${DEFAULT_PICTURES.gst} from gst)
   --rounds N           rounds, each running every case and receiver once (default 3)
   --seed N             the receivers' order in the first round (default 1); each round turns it by one
   --seconds S          measured seconds per run (default 40)
   --warmup S           seconds between the first frame seen and the measurement (default 5)
-  --json PATH          also write every run's measurements as JSON
+  --json PATH          also write every run's measurements as JSON (after each run)
   --keep               keep each run's logs (in a folder under the temporary directory)`;
 
 const list = (text) => text.split(',').filter(Boolean);
@@ -50,6 +52,7 @@ function options() {
       receivers: { type: 'string', default: DEFAULT_RECEIVERS.join(',') },
       codecs: { type: 'string', default: 'H264,VP8' },
       sender: { type: 'string', default: 'browser' },
+      'audio-server': { type: 'string', default: 'pulseaudio' },
       pictures: { type: 'string' },
       rounds: { type: 'string', default: '3' },
       seed: { type: 'string', default: '1' },
@@ -64,6 +67,7 @@ function options() {
     receivers: list(values.receivers),
     codecs: list(values.codecs),
     sender: values.sender,
+    audioServer: values['audio-server'],
     pictures: list(values.pictures ?? DEFAULT_PICTURES[values.sender] ?? ''),
     rounds: Number(values.rounds),
     seed: Number(values.seed),
@@ -74,6 +78,7 @@ function options() {
     ...chosen.receivers.filter((name) => !RECEIVERS[name]).map((name) => `unknown receiver ${name}`),
     ...chosen.codecs.filter((codec) => !['H264', 'VP8'].includes(codec)).map((codec) => `unknown codec ${codec}`),
     ...(DEFAULT_PICTURES[chosen.sender] ? [] : [`unknown sender ${chosen.sender}`]),
+    ...(['pulseaudio', 'pipewire'].includes(chosen.audioServer) ? [] : [`unknown audio server ${chosen.audioServer}`]),
     ...chosen.pictures.filter((name) => !PICTURES[name]).map((name) => `unknown picture ${name}`),
     ...(chosen.rounds > 0 && chosen.seconds > 0 && chosen.warmup >= 0 && Number.isInteger(chosen.seed)
       ? []
@@ -131,6 +136,7 @@ async function main() {
           receiver: row.receiver,
           codec: row.codec,
           sender: row.sender,
+          audioServer: chosen.audioServer,
           picture: PICTURES[row.picture.name],
           seconds: chosen.seconds,
           warmupSeconds: chosen.warmup,
@@ -151,6 +157,8 @@ async function main() {
         continue;
       }
       row.runs.push({ ...measured, round });
+      // Written after every run, so that a run that ends early (the machine's disk full) keeps what it measured.
+      if (chosen.json) await writeFile(chosen.json, JSON.stringify(rows, null, 1));
       const f = pooledFigures([measured]);
       log(
         `  p50 ${f.p50.toFixed(1)} ms, p99 ${f.p99.toFixed(1)} ms, shown/sent ${f.shownPerSent.toFixed(2)}, ` +
@@ -159,12 +167,11 @@ async function main() {
       );
     }
   }
-  if (chosen.json) await writeFile(chosen.json, JSON.stringify(rows, null, 1));
   const orders = Array.from({ length: chosen.rounds }, (_, index) =>
     receiverOrder(chosen.receivers, index + 1, chosen.seed).join(', '),
   );
   const conditions =
-    `From the ${chosen.sender} phone; ${chosen.rounds} round(s) of ${chosen.seconds} s after ${chosen.warmup} s ` +
+    `From the ${chosen.sender} phone, sound to ${chosen.audioServer}; ${chosen.rounds} round(s) of ${chosen.seconds} s after ${chosen.warmup} s ` +
     `of warm-up; the receivers' order by round (seed ${chosen.seed}): ${orders.join(' / ')}.`;
   writeSync(TABLE_FD, `${conditions}\n\n${markdownTable(rows)}\n`);
 }

@@ -1,16 +1,25 @@
 // Cost of each stage of the direct display path per frame, for a full-HD
-// window: the conversion and scaling of a decoded picture into the window's
-// pixels (unturned and turned a quarter), the blend of a page that draws
-// boxes over part of the picture, and the shared-memory put to an X window
-// (only with a display, e.g. Xvfb; the X server's own copy is not counted).
-// CPU time is the whole process's: the converter works on several threads.
+// window: the hand-over of a decoded picture to the presenting thread (its
+// planes copied), the conversion and scaling of the picture into the
+// window's pixels (unturned and turned a quarter), the blend of a page that
+// draws boxes over part of the picture, and the shared-memory put to an X
+// window (the hand-over and the put only with a display, e.g. Xvfb; the X
+// server's own copy is not counted). The reference is the glass benchmark's
+// floor: its conversion pass, the GStreamer element it runs, on the same
+// picture in the same run, so that the conversion's time reads as a ratio.
+// CPU time is the whole process's: the converters work on several threads.
 #include <benchmark/benchmark.h>
+#include <gst/app/gstappsink.h>
+#include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
+#include "floor_conversion.h"
+#include "receiver/platform/gtk/direct_presenter.h"
 #include "receiver/platform/gtk/x11_shm_output.h"
 #include "receiver/video/frame_converter.h"
 #include "receiver/video/page_overlay.h"
@@ -56,6 +65,58 @@ BENCHMARK(BM_ConvertIntoFullHdWindow)
     ->Args({1080, 0})
     ->Args({720, 1})
     ->Args({1080, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// The floor's conversion pass (bench/glass/floor_conversion.h) of the same
+// pictures into full-HD BGRx, as an element between an appsrc and an appsink:
+// the element's own hand-over between threads is counted, as the presenting
+// thread's is in plumo-tv's.
+void BM_FloorConvertIntoFullHdWindow(benchmark::State &state) {
+  gst_init(nullptr, nullptr);
+  const int height = static_cast<int>(state.range(0));
+  const I420Picture picture(height * 16 / 9, height);
+  const std::string description =
+      "appsrc name=in format=time caps=video/x-raw,format=I420,width=" + std::to_string(picture.width) +
+      ",height=" + std::to_string(picture.height) + ",framerate=0/1,colorimetry=bt709 ! " +
+      *plumo::bench::FloorConversion(std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight)) +
+      " ! capsfilter caps=video/x-raw,format=BGRx ! appsink name=out sync=false";
+  GError *error = nullptr;
+  GstElement *pipeline = gst_parse_launch(description.c_str(), &error);
+  if (error) {
+    state.SkipWithError(error->message);
+    g_error_free(error);
+    if (pipeline) gst_object_unref(pipeline);
+    return;
+  }
+  GstElement *source = gst_bin_get_by_name(GST_BIN(pipeline), "in");
+  GstElement *sink = gst_bin_get_by_name(GST_BIN(pipeline), "out");
+  gst_element_set_state(pipeline, GST_STATE_PLAYING);
+  // One buffer with the three planes packed, pushed again each time (read only).
+  std::vector<uint8_t> planes(picture.y);
+  planes.insert(planes.end(), picture.u.begin(), picture.u.end());
+  planes.insert(planes.end(), picture.v.begin(), picture.v.end());
+  GstBuffer *buffer = gst_buffer_new_wrapped_full(GST_MEMORY_FLAG_READONLY, planes.data(), planes.size(), 0,
+                                                  planes.size(), nullptr, nullptr);
+  for (auto _ : state) {
+    gst_app_src_push_buffer(GST_APP_SRC(source), gst_buffer_ref(buffer));
+    GstSample *sample = gst_app_sink_pull_sample(GST_APP_SINK(sink));
+    if (!sample) {
+      state.SkipWithError("the floor's conversion gave no picture");
+      break;
+    }
+    gst_sample_unref(sample);
+  }
+  gst_element_set_state(pipeline, GST_STATE_NULL);
+  gst_buffer_unref(buffer);
+  gst_object_unref(sink);
+  gst_object_unref(source);
+  gst_object_unref(pipeline);
+}
+BENCHMARK(BM_FloorConvertIntoFullHdWindow)
+    ->Arg(720)
+    ->Arg(1080)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
@@ -127,6 +188,24 @@ void BM_ShmPutFullHd(benchmark::State &state) {
   for (auto _ : state) benchmark::DoNotOptimize(output->put(0, window, 0, 0));
 }
 BENCHMARK(BM_ShmPutFullHd)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// The hand-over of a decoded picture of height `range(0)` to a presenter on
+// the display in DISPLAY, as the streaming thread makes it: the planes copied
+// and the presenting thread woken. The presenter has no window yet, so it
+// puts nothing.
+void BM_SubmitToPresenter(benchmark::State &state) {
+  const char *display = std::getenv("DISPLAY");
+  std::string error;
+  const std::unique_ptr<DirectPresenter> presenter = display ? DirectPresenter::start(display, &error) : nullptr;
+  if (!presenter) {
+    state.SkipWithError(display ? error.c_str() : "no DISPLAY");
+    return;
+  }
+  const int height = static_cast<int>(state.range(0));
+  const I420Picture picture(height * 16 / 9, height);
+  for (auto _ : state) benchmark::DoNotOptimize(presenter->submit(picture.view()));
+}
+BENCHMARK(BM_SubmitToPresenter)->Arg(720)->Arg(1080)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace plumo

@@ -149,6 +149,37 @@ test("ratios to the reference pair each run with the reference's run of the same
   }
 });
 
+test('ratios are to Chromium taking the video only where the case has it, else to Chromium with sound', () => {
+  const row = (receiver, latencyMs, codec = 'H264') => ({
+    codec,
+    picture: PICTURE,
+    receiver,
+    runs: [run(10, 10, 10, { latencyMs })],
+  });
+  const ratioOf = (rows, receiver, codec = 'H264') => {
+    const table = markdownTable(rows).split('\n');
+    const header = table[0].split('|').map((cell) => cell.trim());
+    const line = table.find((text) => text.startsWith(`| ${codec} |`) && text.includes(`| ${receiver} |`));
+    return line.split('|').map((cell) => cell.trim())[header.indexOf('p50 / Chromium')];
+  };
+  const cases = [
+    {
+      name: 'video only present',
+      rows: [row('chromium', 80), row('chromium-video', 40), row('plumo-tv', 20)],
+      ratio: '0.50',
+    },
+    { name: 'only with sound', rows: [row('chromium', 80), row('plumo-tv', 20)], ratio: '0.25' },
+    // The video-only reference of another case is not this case's.
+    {
+      name: 'video only in another case',
+      rows: [row('chromium', 80), row('chromium-video', 40, 'VP8'), row('plumo-tv', 20)],
+      ratio: '0.25',
+    },
+    { name: 'no reference', rows: [row('plumo-tv', 20)], ratio: '-' },
+  ];
+  for (const { name, rows, ratio } of cases) assert.equal(ratioOf(rows, 'plumo-tv'), ratio, name);
+});
+
 test("the table gives CPU with the X server's and its ratio, and counts and lists flagged runs", () => {
   const rows = [
     {

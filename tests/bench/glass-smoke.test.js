@@ -1,6 +1,7 @@
 // A short run of the glass-to-glass benchmark from each phone: plumo-tv and
 // the Chromium reference from the browser phone, plumo-tv and the full-screen
-// floor from the GStreamer phone at 60 frames a second, a few seconds each.
+// floor from the GStreamer phone at 60 frames a second, and plumo-tv playing
+// to PipeWire's Pulse server in place of PulseAudio, a few seconds each.
 // Checks only that the measurement produced figures (every run saw frames on
 // the screen, counted CPU, recorded what the sender sent and, where the
 // receiver plays sound, heard beeps and, for plumo-tv, counted audio
@@ -20,15 +21,17 @@ const CASES = [
   { sender: 'browser', picture: '720p30', width: 1280, receivers: ['plumo-tv', 'chromium'] },
   // The floor offers no sound.
   { sender: 'gst', picture: '720p60', width: 1280, receivers: ['plumo-tv', 'floor-scaled'], silent: ['floor-scaled'] },
+  { sender: 'gst', picture: '720p60', width: 1280, receivers: ['plumo-tv'], audioServer: 'pipewire' },
 ];
 
-for (const { sender, picture, width, receivers, silent = [] } of CASES) {
-  test(`the benchmark measures ${receivers.join(' and ')} from the ${sender} phone`, { timeout: 540000 }, async () => {
+for (const { sender, picture, width, receivers, silent = [], audioServer = 'pulseaudio' } of CASES) {
+  const name = `the benchmark measures ${receivers.join(' and ')} from the ${sender} phone, sound to ${audioServer}`;
+  test(name, { timeout: 540000 }, async () => {
     const dir = await mkdtemp(join(tmpdir(), 'glass-smoke-'));
     try {
       const json = join(dir, 'runs.json');
       const args = ['--sender', sender, '--receivers', receivers.join(), '--codecs', 'H264', '--pictures', picture];
-      args.push('--rounds', '1', '--seconds', '4', '--warmup', '1', '--json', json);
+      args.push('--audio-server', audioServer, '--rounds', '1', '--seconds', '4', '--warmup', '1', '--json', json);
       args.push('--plumo-tv', process.env.PLUMO_TV, '--build', process.env.PLUMO_BUILD);
       const { stdout } = await promisify(execFile)(RUN, args, { maxBuffer: 1 << 24 });
       assert.match(stdout, /^\| codec \| picture \| receiver /m);

@@ -1,6 +1,7 @@
 // Chromium as the reference receiver: a kiosk window filling the bench's
 // display (not headless, so it draws through the same X server as plumo-tv)
-// with the phone's stream in a full-window <video>, sound on. Started by us
+// with the phone's stream in a full-window <video>, sound on unless video
+// only. Started by us
 // rather than by Playwright, which opens its pages in windows of its own
 // making that ignore kiosk mode; Playwright attaches over the DevTools
 // protocol to signal through the page.
@@ -16,8 +17,8 @@ import { chromium } from '../tools-packages.js';
 
 const PAGE_FOLDER = fileURLToPath(new URL('../receiver-page', import.meta.url));
 
-/** See startReceivingRun (bench/casting-session.js) for the fields of `run`. */
-export async function startChromium(run) {
+/** See startReceivingRun (bench/casting-session.js) for the fields of `run`; audio: whether it takes the sound. */
+export async function startChromium(run, { audio = true } = {}) {
   const closers = [];
   const close = async () => {
     for (const closer of closers.reverse()) await closer().catch(() => undefined);
@@ -56,7 +57,11 @@ export async function startChromium(run) {
       phone,
       log: run.log,
       receiver: {
-        offer: () => page.evaluate((codec) => window.receiver.offer(codec), run.codec),
+        offer: () =>
+          page.evaluate(({ codec, withAudio }) => window.receiver.offer(codec, { audio: withAudio }), {
+            codec: run.codec,
+            withAudio: audio,
+          }),
         answer: (sdp) => page.evaluate((text) => window.receiver.answer(text), sdp),
         addCandidate: (candidate) => page.evaluate((c) => window.receiver.addCandidate(c), candidate),
         onCandidate: (listen) => candidateListeners.push(listen),

@@ -11,6 +11,8 @@ import { startPlumoTvOnWeston } from './plumo-tv-weston.js';
 export const RECEIVERS = {
   'plumo-tv': startPlumoTv,
   chromium: startChromium,
+  // Chromium taking the video only: with sound it holds the picture back to play it in sync.
+  'chromium-video': (run) => startChromium(run, { audio: false }),
   floor: startFloor,
   // The floor scaled to fill the screen, as the full-screen receivers show it.
   'floor-scaled': (run) => startFloor(run, { fullScreen: true }),
@@ -27,4 +29,4 @@ export const RECEIVERS = {
 };
 
 /** The receivers a run compares unless told otherwise. */
-export const DEFAULT_RECEIVERS = ['plumo-tv', 'chromium', 'floor-scaled', 'floor'];
+export const DEFAULT_RECEIVERS = ['plumo-tv', 'chromium-video', 'floor-scaled', 'floor'];
