@@ -30,6 +30,7 @@
 #include "receiver/platform/gtk/x11_shm_output.h"
 #include "receiver/video/frame_converter.h"
 #include "receiver/video/i420_frame.h"
+#include "receiver/video/i420_frame_copy.h"
 #include "receiver/video/nv12_frame.h"
 #include "receiver/video/page_overlay.h"
 #include "receiver/video/video_layer.h"
@@ -88,32 +89,31 @@ class DirectPresenter {
   bool copy_presented(PresentedPicture *picture) const;
 
  private:
-  struct I420Copy;
   explicit DirectPresenter(std::unique_ptr<X11ShmOutput> output);
   void run();
-  bool present(const I420Copy &frame, const PresentTarget &target);
+  bool present(const I420FrameCopy &frame, const PresentTarget &target);
 
   std::unique_ptr<X11ShmOutput> output_;  // presenting thread only
   FrameConverter converter_;              // presenting thread only
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
-  bool stopping_ = false;              // guarded
-  PresentTarget target_;               // guarded
-  std::unique_ptr<I420Copy> pending_;  // guarded; the frame waiting to be presented
-  bool pending_full_ = false;          // guarded
-  bool present_again_ = false;         // guarded; the target changed under the picture on screen
-  bool has_frame_ = false;             // guarded; working_ holds a frame
-  int shown_image_ = -1;               // guarded; the output image on screen, the page blended in
-  BgrxImageView shown_{};              // guarded; its pixels, which only change once it is not shown
+  bool stopping_ = false;                   // guarded
+  PresentTarget target_;                    // guarded
+  std::unique_ptr<I420FrameCopy> pending_;  // guarded; the frame waiting to be presented
+  bool pending_full_ = false;               // guarded
+  bool present_again_ = false;              // guarded; the target changed under the picture on screen
+  bool has_frame_ = false;                  // guarded; working_ holds a frame
+  int shown_image_ = -1;                    // guarded; the output image on screen, the page blended in
+  BgrxImageView shown_{};                   // guarded; its pixels, which only change once it is not shown
   // For each output image, its picture's pixels from under the page; the
   // presenting thread writes the one of the image not shown, and reads of the
   // shown one are guarded.
   PageImage::Saved under_page_[X11ShmOutput::kImages];
-  FramePresentedCallback presented_;   // guarded
-  FailedCallback failed_;              // guarded
-  bool given_up_ = false;              // guarded; from then on working_ is no longer the presenting thread's
-  std::unique_ptr<I420Copy> working_;  // presenting thread only
+  FramePresentedCallback presented_;        // guarded
+  FailedCallback failed_;                   // guarded
+  bool given_up_ = false;                   // guarded; from then on working_ is no longer the presenting thread's
+  std::unique_ptr<I420FrameCopy> working_;  // presenting thread only
   std::thread thread_;
 };
 

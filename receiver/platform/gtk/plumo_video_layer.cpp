@@ -17,6 +17,7 @@
 #include "receiver/video/frame_mailbox.h"
 #include "receiver/video/layer_geometry.h"
 #include "receiver/video/nv12_frame.h"
+#include "receiver/video/paced_frame_queue.h"
 #include "receiver/video/shared_slot.h"
 
 namespace plumo {
@@ -248,10 +249,28 @@ bool ready(State &state) {
   return presenter ? presenter->ready() : state.mailbox.empty();
 }
 
+// Streaming thread or the paced queue's: gives the frame to the display path.
+void hand_over(const std::shared_ptr<State> &state, const I420FrameView &frame) {
+  if (!state->attached) return;
+  if (const auto presenter = state->presenter.load()) {
+    if (!presenter->submit(frame)) return;
+  } else {
+    std::unique_ptr<Nv12Frame> nv12 = convert_i420_to_nv12(frame);
+    if (!nv12) return;
+    state->mailbox.put(std::move(nv12));
+  }
+  if (!state->present_queued.exchange(true)) {
+    state->main_queue->post([state] { present(state); });
+  }
+}
+
 }  // namespace
 
 PlumoVideoLayer::PlumoVideoLayer(std::shared_ptr<MainQueue> main_queue)
-    : main_queue_(main_queue), state_(std::make_shared<State>(std::move(main_queue))) {}
+    : main_queue_(main_queue),
+      state_(std::make_shared<State>(std::move(main_queue))),
+      paced_frames_(std::make_unique<PacedFrameQueue>(
+          [state = state_](const I420FrameView &frame) { hand_over(state, frame); })) {}
 
 PlumoVideoLayer::~PlumoVideoLayer() {
   if (!state_->uses_widgets) return;
@@ -346,16 +365,7 @@ void PlumoVideoLayer::display_frame(const I420FrameView &frame) {
              describe(layer_frame).c_str(), ready(*state_) ? 1 : 0);
   }
 
-  if (const auto presenter = state_->presenter.load()) {
-    if (!presenter->submit(frame)) return;
-  } else {
-    std::unique_ptr<Nv12Frame> nv12 = convert_i420_to_nv12(frame);
-    if (!nv12) return;
-    state_->mailbox.put(std::move(nv12));
-  }
-  if (!state_->present_queued.exchange(true)) {
-    main_queue_->post([state = state_] { present(state); });
-  }
+  paced_frames_->submit(frame);
 }
 
 }  // namespace plumo

@@ -11,7 +11,10 @@
 // another pixel layout), the layer changes to the OpenGL path in place,
 // with the newest frame, rather than drop every frame on a black window.
 // Either way a newer frame replaces one not yet drawn, so the picture is
-// always the newest frame and nothing queues up behind a slow display. The widget, its
+// always the newest frame and nothing queues up behind a slow display; in
+// front of both, a short paced line (paced_frame_queue.h) spreads the frames
+// of a burst one refresh apart, so that they do not replace each other
+// within one refresh. The widget, its
 // placement on the stage and the rotation change only on the main thread, in
 // the order requested; each frame queues a check there that keeps the layer
 // at its rectangle.
@@ -25,6 +28,7 @@
 #include <memory>
 
 #include "receiver/main_queue.h"
+#include "receiver/video/paced_frame_queue.h"
 #include "receiver/video/video_layer.h"
 
 namespace plumo {
@@ -49,6 +53,8 @@ class PlumoVideoLayer final : public VideoLayer {
  private:
   std::shared_ptr<MainQueue> main_queue_;
   std::shared_ptr<State> state_;
+  // Destroyed first: its thread hands frames to state_.
+  std::unique_ptr<PacedFrameQueue> paced_frames_;
 };
 
 }  // namespace plumo
