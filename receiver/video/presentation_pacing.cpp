@@ -46,7 +46,7 @@ void PresentationPacing::shown_waiting(int64_t now_ns) {
 
 int64_t PresentationPacing::spacing_ns() const {
   if (!frame_interval_ns_) return kRefreshNs;
-  return std::min(kRefreshNs, *frame_interval_ns_ * 3 / 4);
+  return std::min(kRefreshNs, *frame_interval_ns_ / 2);
 }
 
 int64_t PresentationPacing::max_wait_ns() const {

@@ -6,8 +6,9 @@
 // seen. So a frame that comes sooner than a refresh after the one before it
 // waits, and the frames of a burst go out one refresh apart, as a browser's
 // renderer shows them one per refresh; the queue catches up because frames
-// go out faster than the stream makes them (one refresh, or three quarters
-// of a frame interval when the stream runs at the display's rate or faster).
+// go out faster than the stream makes them (one refresh, or half a frame
+// interval for a stream of more than 30 frames a second: on a 60 fps
+// stream a frame decoded a few milliseconds early still goes out at once).
 // The wait is bounded: when a frame would stand in line for longer than
 // three frame intervals (at most 100 ms), the oldest waiting frames are
 // dropped instead, so that a long stall costs frames, not a picture that

@@ -88,7 +88,7 @@ TEST(PresentationPacing, HandsFramesOverAtOnceOneRefreshApartOrDropsThoseThatWou
       {"in-order frames of a 30 fps stream go out at once", on_time(30, 0, 5), {0, 0, 0, 0, 0}},
       {"in-order frames of a 60 fps stream go out at once", on_time(60, 0, 5), {0, 0, 0, 0, 0}},
       {"a frame decoded soon after the one before waits out the refresh",
-       {{0, 0}, {33.3, 33.3}, {40, 66.7}},
+       {{0, 0}, {33.3, 100.0 / 3}, {40, 200.0 / 3}},
        {0, 0, 33.3 + refresh - 40}},
       {"a burst after a late packet goes out one refresh apart, none dropped",
        joined({on_time(30, 0, 2), burst(30, 2, 4, 200)}),
@@ -99,17 +99,16 @@ TEST(PresentationPacing, HandsFramesOverAtOnceOneRefreshApartOrDropsThoseThatWou
        joined({on_time(30, 0, 2), burst(30, 2, 10, 400)}),
        {0, 0, 0, kDropped, kDropped, kDropped, refresh - 4, 2 * refresh - 5, 3 * refresh - 6, 4 * refresh - 7,
         5 * refresh - 8, 6 * refresh - 9}},
-      // At 60 fps the display's refresh is the frame interval: frames go out three quarters of an
-      // interval (12.5 ms) apart, so that the line shortens by 4.2 ms a frame while the stream goes
-      // on, and none waits longer than three intervals (50 ms).
+      // At 60 fps the display's refresh is the frame interval: frames go out half an interval
+      // (8.3 ms) apart, so that the line shortens by 8.3 ms a frame while the stream goes on.
       {"a 60 fps stream catches up by going out faster than it is made",
-       joined({on_time(60, 0, 2), burst(60, 2, 5, 100), on_time(60, 7, 4)}),
-       {0, 0, 0, 11.5, 23, 34.5, 46, 45.83, 41.67, 37.5, 33.33}},
+       joined({on_time(60, 0, 2), burst(60, 2, 5, 100.4), on_time(60, 7, 4)}),
+       {0, 0, 0, 7.33, 14.67, 22, 29.33, 25.4, 17.07, 8.73, 0.4}},
       {"without timestamps a refresh apart, the first frame at once",
        {{0, {}}, {5, {}}, {10, {}}},
        {0, refresh - 5, 2 * refresh - 10}},
       {"a still picture's next frame, seconds later, goes out at once",
-       {{0, 0}, {33.3, 33.3}, {10033, 10033}, {10040, 10066}},
+       {{0, 0}, {33.3, 100.0 / 3}, {10033, 10000 + 100.0 / 3}, {10040, 10000 + 200.0 / 3}},
        {0, 0, 0, refresh - 7}},
   };
   for (const auto &test : cases) {
