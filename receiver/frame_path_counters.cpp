@@ -1,6 +1,8 @@
 #include "frame_path_counters.h"
 
 #include <algorithm>
+#include <cinttypes>
+#include <cstdio>
 
 namespace plumo {
 
@@ -29,6 +31,13 @@ void FramePathCounters::frame_shown(int64_t timestamp_ns, int64_t shown_at_ns) {
 FramePathCounters::Totals FramePathCounters::totals() const {
   std::lock_guard lock(mutex_);
   return totals_;
+}
+
+std::string frame_path_line(const FramePathCounters::Totals &totals) {
+  char line[96];
+  std::snprintf(line, sizeof line, "[PlumoReceiver][frames] decoded=%" PRIu64 " shown=%" PRIu64, totals.decoded,
+                totals.shown);
+  return line;
 }
 
 }  // namespace plumo

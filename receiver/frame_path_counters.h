@@ -5,6 +5,10 @@
 // them; a frame replaced before it was drawn simply never pairs, and one
 // drawn again counts once.
 //
+// The same totals go to the log beside the latency lines, so that a run can
+// tell frames lost before decoding (sent but not decoded) from frames the
+// display path never showed (decoded but not shown).
+//
 // Thread-safe: frames are decoded on a streaming thread and shown on the
 // thread that draws.
 #ifndef PLUMO_RECEIVER_FRAME_PATH_COUNTERS_H
@@ -14,6 +18,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace plumo {
@@ -39,6 +44,9 @@ class FramePathCounters {
   Totals totals_;                                   // guarded by mutex_
   std::deque<std::pair<int64_t, int64_t>> recent_;  // (timestamp, decoded at), newest last, guarded by mutex_
 };
+
+// "[PlumoReceiver][frames] decoded=<count> shown=<count>", the running totals.
+std::string frame_path_line(const FramePathCounters::Totals &totals);
 
 }  // namespace plumo
 

@@ -335,6 +335,7 @@ void PlumoReceiver::start_timer_once(std::unique_ptr<RepeatingTimer> PlumoReceiv
 void PlumoReceiver::log_stats() {
   auto connection = peer_connection();
   if (destroyed_ || !connection) return;
+  log_line("%s", frame_path_line(frame_counters_.totals()).c_str());
   connection->get_stats([](const sdk::StatsReport &report) {
     log_line("%s", latency_log_line(report).c_str());
     log_line("%s", jitter_buffer_totals_line(report).c_str());

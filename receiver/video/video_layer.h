@@ -54,8 +54,9 @@ class VideoLayer {
   virtual void set_rotation_degrees(int32_t degrees) = 0;
 
   // Shows `frame` as soon as possible, or drops it when the layer is not
-  // attached or still busy with an earlier frame. The planes are read before
-  // the call returns. A frame whose planes could not be obtained is passed
+  // attached or still busy with an earlier frame; a frame that follows the
+  // one before it within a display refresh is shown a refresh after it. The
+  // planes are read (or copied) before the call returns. A frame whose planes could not be obtained is passed
   // with null plane pointers: it is counted and then dropped.
   virtual void display_frame(const I420FrameView &frame) = 0;
 

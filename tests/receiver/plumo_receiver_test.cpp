@@ -330,13 +330,19 @@ TEST_F(ReceiverTest, StatisticsTimerStartsOnceAcrossReconnects) {
   EXPECT_EQ(log.count("[PlumoReceiver] ICE connection state: disconnected"), 1);
 }
 
-TEST_F(ReceiverTest, TimerTickLogsOneLatencyLineAndItsTotalsFromTheStatistics) {
+TEST_F(ReceiverTest, TimerTickLogsTheFramePathTotalsAndOneLatencyLineWithItsTotalsFromTheStatistics) {
   connection->ice_state = sdk::IceConnectionState::kConnected;
   receiver->on_ice_connection_change(sdk::IceConnectionState::kConnected);
   main_queue->run_posted();
+  auto renderer = add_video_track()->renderer();
+  receiver->attach_to_stage(std::make_shared<VideoStage>());
+  for (const int64_t timestamp_ns : {30'000, 60'000, 90'000}) renderer->render_frame(FakeVideoFrame{timestamp_ns});
+  // The first two were replaced before they were drawn; the last is drawn twice; one is no frame of ours.
+  for (const int64_t timestamp_ns : {90'000, 90'000, 777}) layer->present(timestamp_ns, 1'000'000);
   const auto stats_timer = timer_every(std::chrono::milliseconds(2000));
   ASSERT_TRUE(stats_timer);
   stats_timer->tick();
+  EXPECT_EQ(log.count("[PlumoReceiver][frames] decoded=3 shown=1"), 1);
   ASSERT_EQ(connection->stats_completions.size(), 1u);
   connection->stats_completions[0]({});
   EXPECT_EQ(log.count("[PlumoReceiver][latency] audioJB=-1.0ms videoJB=-1.0ms (audio-video=n/ams) "

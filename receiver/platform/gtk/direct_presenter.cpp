@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 
 #include "receiver/platform/gtk/x11_shm_output.h"
 #include "receiver/video/page_overlay.h"
@@ -22,35 +21,6 @@ constexpr std::chrono::milliseconds kPageCheck{50};
 
 }  // namespace
 
-// A frame's planes, copied off the streaming thread's buffer; the memory is
-// kept from frame to frame and grows only when the size does.
-struct DirectPresenter::I420Copy {
-  I420FrameView view{};
-  std::vector<uint8_t> planes;
-
-  bool assign(const I420FrameView &frame) {
-    if (!has_readable_planes(frame)) return false;
-    const int chroma_width = (frame.width + 1) / 2, chroma_height = (frame.height + 1) / 2;
-    const size_t luma_bytes = static_cast<size_t>(frame.width) * frame.height;
-    const size_t chroma_bytes = static_cast<size_t>(chroma_width) * chroma_height;
-    planes.resize(luma_bytes + 2 * chroma_bytes);
-    uint8_t *y = planes.data(), *u = y + luma_bytes, *v = u + chroma_bytes;
-    copy_plane(frame.y, frame.stride_y, y, frame.width, frame.height);
-    copy_plane(frame.u, frame.stride_u, u, chroma_width, chroma_height);
-    copy_plane(frame.v, frame.stride_v, v, chroma_width, chroma_height);
-    view = I420FrameView{frame.width,       frame.height,      y, u, v, frame.width, chroma_width, chroma_width,
-                         frame.colorimetry, frame.timestamp_ns};
-    return true;
-  }
-
-  static void copy_plane(const uint8_t *source, int source_stride, uint8_t *target, int width, int height) {
-    for (int row = 0; row < height; ++row) {
-      std::memcpy(target + static_cast<size_t>(row) * width, source + static_cast<size_t>(row) * source_stride,
-                  static_cast<size_t>(width));
-    }
-  }
-};
-
 std::unique_ptr<DirectPresenter> DirectPresenter::start(const std::string &display_name, std::string *error) {
   std::unique_ptr<X11ShmOutput> output = X11ShmOutput::connect(display_name, error);
   if (!output) return nullptr;
@@ -64,7 +34,9 @@ std::unique_ptr<DirectPresenter> DirectPresenter::start(std::unique_ptr<PictureO
 }
 
 DirectPresenter::DirectPresenter(std::unique_ptr<PictureOutput> output)
-    : output_(std::move(output)), pending_(std::make_unique<I420Copy>()), working_(std::make_unique<I420Copy>()) {}
+    : output_(std::move(output)),
+      pending_(std::make_unique<I420FrameCopy>()),
+      working_(std::make_unique<I420FrameCopy>()) {}
 
 DirectPresenter::~DirectPresenter() {
   {
@@ -111,8 +83,8 @@ void DirectPresenter::set_failed_callback(FailedCallback callback) {
 std::unique_ptr<Nv12Frame> DirectPresenter::newest_frame() const {
   std::lock_guard lock(mutex_);
   if (!given_up_) return nullptr;
-  const I420Copy &newest = pending_full_ ? *pending_ : *working_;
-  return newest.view.y ? convert_i420_to_nv12(newest.view) : nullptr;
+  const I420FrameCopy &newest = pending_full_ ? *pending_ : *working_;
+  return newest.view().y ? convert_i420_to_nv12(newest.view()) : nullptr;
 }
 
 bool DirectPresenter::ready() const {
@@ -160,8 +132,8 @@ void DirectPresenter::run() {
     lock.unlock();
     // A frame counts as presented once, when it first reaches the screen.
     const bool shown = present(*working_, target);
-    if (shown && presented && working_->view.timestamp_ns) {
-      presented(*working_->view.timestamp_ns, g_get_monotonic_time() * 1000);
+    if (shown && presented && working_->view().timestamp_ns) {
+      presented(*working_->view().timestamp_ns, g_get_monotonic_time() * 1000);
     }
     lock.lock();
     if (!shown && !output_->lasting_problem().empty()) {
@@ -183,7 +155,7 @@ bool DirectPresenter::page_changed_over_picture() const {
 
 // Presenting thread: converts into the image not on screen, puts it, and
 // makes it the one on screen.
-bool DirectPresenter::present(const I420Copy &frame, const PresentTarget &target) {
+bool DirectPresenter::present(const I420FrameCopy &frame, const PresentTarget &target) {
   if (!target.window || target.width < 1 || target.height < 1) return false;
   int index;
   {
@@ -191,7 +163,7 @@ bool DirectPresenter::present(const I420Copy &frame, const PresentTarget &target
     index = shown_image_ == 0 ? 1 : 0;
   }
   const BgrxImageView image = output_->image(index, target.width, target.height);
-  if (!image.pixels || !converter_.convert(frame.view, target.quarter_turns, image)) return false;
+  if (!image.pixels || !converter_.convert(frame.view(), target.quarter_turns, image)) return false;
   // Where the put replaces the window's pixels, the page goes over the
   // picture for the put; what it covers is kept for
   // copy_presented, which gives GTK the bare picture to draw beneath the page.

@@ -31,6 +31,7 @@
 #include "receiver/platform/gtk/picture_output.h"
 #include "receiver/video/frame_converter.h"
 #include "receiver/video/i420_frame.h"
+#include "receiver/video/i420_frame_copy.h"
 #include "receiver/video/nv12_frame.h"
 #include "receiver/video/page_overlay.h"
 #include "receiver/video/video_layer.h"
@@ -93,11 +94,10 @@ class DirectPresenter final : public FrameIntake {
   bool copy_presented(PresentedPicture *picture) const;
 
  private:
-  struct I420Copy;
   explicit DirectPresenter(std::unique_ptr<PictureOutput> output);
   void run();
   bool page_changed_over_picture() const;
-  bool present(const I420Copy &frame, const PresentTarget &target);
+  bool present(const I420FrameCopy &frame, const PresentTarget &target);
 
   std::unique_ptr<PictureOutput> output_;  // presenting thread only
   FrameConverter converter_;               // presenting thread only
@@ -106,7 +106,7 @@ class DirectPresenter final : public FrameIntake {
   std::condition_variable wake_;
   bool stopping_ = false;                        // guarded
   PresentTarget target_;                         // guarded
-  std::unique_ptr<I420Copy> pending_;            // guarded; the frame waiting to be presented
+  std::unique_ptr<I420FrameCopy> pending_;       // guarded; the frame waiting to be presented
   bool pending_full_ = false;                    // guarded
   bool present_again_ = false;                   // guarded; the target changed under the picture on screen
   bool has_frame_ = false;                       // guarded; working_ holds a frame
@@ -117,10 +117,10 @@ class DirectPresenter final : public FrameIntake {
   // presenting thread writes the one of the image not shown, and reads of the
   // shown one are guarded.
   PageImage::Saved under_page_[PictureOutput::kImages];
-  FramePresentedCallback presented_;   // guarded
-  FailedCallback failed_;              // guarded
-  bool given_up_ = false;              // guarded; from then on working_ is no longer the presenting thread's
-  std::unique_ptr<I420Copy> working_;  // presenting thread only
+  FramePresentedCallback presented_;        // guarded
+  FailedCallback failed_;                   // guarded
+  bool given_up_ = false;                   // guarded; from then on working_ is no longer the presenting thread's
+  std::unique_ptr<I420FrameCopy> working_;  // presenting thread only
   std::thread thread_;
 };
 

@@ -15,6 +15,7 @@
 #include "receiver/platform/gtk/opengl_layer_path.h"
 #include "receiver/platform/gtk/wayland_layer_path.h"
 #include "receiver/video/layer_geometry.h"
+#include "receiver/video/paced_frame_queue.h"
 #include "receiver/video/shared_slot.h"
 
 namespace plumo {
@@ -216,10 +217,23 @@ void present(const std::shared_ptr<State> &shared) {
   state.path->show_newest();
 }
 
+// Streaming thread or the paced queue's: gives the frame to the display path.
+void hand_over(const std::shared_ptr<State> &state, const I420FrameView &frame) {
+  if (!state->attached) return;
+  const std::shared_ptr<FrameIntake> intake = state->intake.load();
+  if (!intake || !intake->submit(frame)) return;
+  if (!state->present_queued.exchange(true)) {
+    state->main_queue->post([state] { present(state); });
+  }
+}
+
 }  // namespace
 
 PlumoVideoLayer::PlumoVideoLayer(std::shared_ptr<MainQueue> main_queue)
-    : main_queue_(main_queue), state_(std::make_shared<State>(std::move(main_queue))) {}
+    : main_queue_(main_queue),
+      state_(std::make_shared<State>(std::move(main_queue))),
+      paced_frames_(std::make_unique<PacedFrameQueue>(
+          [state = state_](const I420FrameView &frame) { hand_over(state, frame); })) {}
 
 PlumoVideoLayer::~PlumoVideoLayer() {
   if (!state_->uses_widgets) return;
@@ -310,10 +324,7 @@ void PlumoVideoLayer::display_frame(const I420FrameView &frame) {
              describe(layer_frame).c_str(), !intake || intake->ready() ? 1 : 0);
   }
 
-  if (!intake || !intake->submit(frame)) return;
-  if (!state_->present_queued.exchange(true)) {
-    main_queue_->post([state = state_] { present(state); });
-  }
+  paced_frames_->submit(frame);
 }
 
 }  // namespace plumo

@@ -10,9 +10,12 @@
 // path in place, with the newest frame, rather than drop every frame on a
 // black window. Either way a newer frame replaces one not yet drawn, so the
 // picture is always the newest frame and nothing queues up behind a slow
-// display. The widget, its placement on the stage and the rotation change
-// only on the main thread, in the order requested; each frame queues a check
-// there that keeps the layer at its rectangle.
+// display; in front of every path, a short paced line (paced_frame_queue.h)
+// spreads the frames of a burst one refresh apart, so that they do not
+// replace each other within one refresh. The widget, its placement on the
+// stage and the rotation change only on the main thread, in the order
+// requested; each frame queues a check there that keeps the layer at its
+// rectangle.
 //
 // Main-thread work goes through the main queue it is given, so that tests can
 // drive it by hand. Destroying the object detaches the layer; the queued
@@ -23,6 +26,7 @@
 #include <memory>
 
 #include "receiver/main_queue.h"
+#include "receiver/video/paced_frame_queue.h"
 #include "receiver/video/video_layer.h"
 
 namespace plumo {
@@ -48,6 +52,8 @@ class PlumoVideoLayer final : public VideoLayer {
  private:
   std::shared_ptr<MainQueue> main_queue_;
   std::shared_ptr<State> state_;
+  // Destroyed first: its thread hands frames to state_.
+  std::unique_ptr<PacedFrameQueue> paced_frames_;
 };
 
 }  // namespace plumo
