@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "receiver/sdk/gst/session/gst_peer_connection_factory.h"
+#include "receiver/teardown_worker.h"
 
 namespace plumo::testing {
 
@@ -35,10 +36,14 @@ LoopbackSession::LoopbackSession(SentVideoCodec codec) {
   receiver->create_offer();
 }
 
-// The receiver goes first: its handlers call into the sender.
+// The receiver goes first: its handlers call into the sender. Its pipeline
+// stops on the teardown thread; the session ends once that stop is done, so
+// that no test (and no process exit, where LeakSanitizer stops every thread to
+// scan it) overlaps a pipeline still going down.
 LoopbackSession::~LoopbackSession() {
   receiver->destroy();
   sender.reset();
+  TeardownWorker::instance().wait_until_idle();
 }
 
 bool LoopbackSession::has_state(const std::string &state) const {
