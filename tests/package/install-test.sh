@@ -20,7 +20,7 @@ fi
 # The package is machine-wide: a run from another worktree waits here.
 exec 9>/run/lock/plumo-tv-package-test.lock
 flock -w 1800 9
-if dpkg-query -W -f='${Status}' plumo-tv 2>/dev/null | grep -q "install ok installed"; then
+if dpkg-query -W -f='${Status}' plumo-tv 2>/dev/null | grep "install ok installed" >/dev/null; then
   echo "SKIP: plumo-tv is already installed on this machine, and this test would purge it"
   exit 77
 fi
@@ -71,17 +71,19 @@ for file in \
   [ -s "$file" ] || fail "the package installed no $file"
 done
 # The licence texts of the bundled front-end packages, React's among them.
-zcat /usr/share/doc/plumo-tv/front-end-licences.gz | grep -q '^react [0-9.]* (MIT)$' ||
+# (grep reads to the end here and below: with pipefail, grep -q ending at the
+# first match can leave the writer killed by SIGPIPE and the check failed.)
+zcat /usr/share/doc/plumo-tv/front-end-licences.gz | grep '^react [0-9.]* (MIT)$' >/dev/null ||
   fail "the package ships no licence text for the front end's React"
 # The changelog and the metainfo carry the date of the commit the package was built from.
 release_day=$(TZ=UTC0 git -C "$source_dir" log -1 --format=%cd --date=format-local:%Y-%m-%d)
 grep -q "date=\"$release_day\"" /usr/share/metainfo/$app_id.metainfo.xml ||
   fail "the metainfo's release date is not $release_day"
-zcat /usr/share/doc/plumo-tv/changelog.gz | grep -q "$(LC_ALL=C TZ=UTC0 date -d "@$(git -C "$source_dir" log -1 --format=%ct)" '+%d %b %Y')" ||
+zcat /usr/share/doc/plumo-tv/changelog.gz | grep "$(LC_ALL=C TZ=UTC0 date -d "@$(git -C "$source_dir" log -1 --format=%ct)" '+%d %b %Y')" >/dev/null ||
   fail "the changelog's date is not the release commit's"
 icon_size=$(identify -format '%wx%h' /usr/share/icons/hicolor/48x48/apps/$app_id.png)
 [ "$icon_size" = 48x48 ] || fail "the 48x48 icon is $icon_size"
-LC_ALL=C MANWIDTH=80 man -l /usr/share/man/man1/plumo-tv.1.gz 2>/dev/null | grep -q -- '--kiosk' ||
+LC_ALL=C MANWIDTH=80 man -l /usr/share/man/man1/plumo-tv.1.gz 2>/dev/null | grep -- '--kiosk' >/dev/null ||
   fail "the manual page does not describe --kiosk"
 appstreamcli validate --no-net --pedantic /usr/share/metainfo/$app_id.metainfo.xml ||
   fail "the AppStream metainfo does not validate"
