@@ -9,9 +9,12 @@
 namespace plumo {
 namespace {
 
+// One row of a path choice: `problem` is what keeps the shared-memory path of
+// the display at hand (direct on X11, subsurface on Wayland) from showing
+// pictures, empty where it can.
 struct PathCase {
   const char *forced;
-  const char *direct_problem;  // empty: the direct path can show pictures
+  const char *problem;
   const char *renderer;
   DisplayPath expected;
   const char *reason;
@@ -42,7 +45,7 @@ TEST(DisplayPathChoice, SoftwareOrMissingOpenGlGoesDirectWhereTheServerReadsOurS
        "PLUMO_DISPLAY_PATH asks for direct, but the X server does not see this process's shared memory"},
   };
   for (const PathCase &c : cases) {
-    const DisplayPathChoice choice = choose_display_path(c.forced, c.direct_problem, c.renderer, "no GLX");
+    const DisplayPathChoice choice = choose_display_path(c.forced, c.problem, c.renderer, "no GLX");
     EXPECT_EQ(choice.path, c.expected) << c.renderer << " forced=" << (c.forced ? c.forced : "-");
     EXPECT_EQ(choice.reason, c.reason);
   }
@@ -50,17 +53,9 @@ TEST(DisplayPathChoice, SoftwareOrMissingOpenGlGoesDirectWhereTheServerReadsOurS
 
 // On Wayland the direct path is never there; the subsurface takes its place
 // where the compositor offers one, on the same terms.
-struct WaylandCase {
-  const char *forced;
-  const char *subsurface_problem;  // empty: the subsurface path can show pictures
-  const char *renderer;
-  DisplayPath expected;
-  const char *reason;
-};
-
 TEST(DisplayPathChoice, SoftwareOrMissingOpenGlTakesTheSubsurfaceWhereTheCompositorOffersOne) {
   constexpr const char *kNoSubcompositor = "the compositor offers no wl_subcompositor";
-  const WaylandCase cases[] = {
+  const PathCase cases[] = {
       {nullptr, "", "llvmpipe (LLVM 15.0.6, 256 bits)", DisplayPath::Subsurface,
        "software OpenGL (llvmpipe (LLVM 15.0.6, 256 bits)), Wayland with subsurfaces and wl_shm"},
       {nullptr, "", "", DisplayPath::Subsurface, "OpenGL unavailable (no EGL), Wayland with subsurfaces and wl_shm"},
@@ -74,9 +69,9 @@ TEST(DisplayPathChoice, SoftwareOrMissingOpenGlTakesTheSubsurfaceWhereTheComposi
       {"direct", "", "", DisplayPath::OpenGl, "PLUMO_DISPLAY_PATH asks for direct, but not an X11 display"},
       {"opengl", "", "llvmpipe", DisplayPath::OpenGl, "forced by PLUMO_DISPLAY_PATH"},
   };
-  for (const WaylandCase &c : cases) {
+  for (const PathCase &c : cases) {
     const DisplayPathChoice choice =
-        choose_display_path(c.forced, "not an X11 display", c.renderer, "no EGL", c.subsurface_problem);
+        choose_display_path(c.forced, "not an X11 display", c.renderer, "no EGL", c.problem);
     EXPECT_EQ(choice.path, c.expected) << c.renderer << " forced=" << (c.forced ? c.forced : "-");
     EXPECT_EQ(choice.reason, c.reason);
   }
